@@ -1,0 +1,73 @@
+#include "core/flow.h"
+
+#include "app/help.h"
+#include "app/spine.h"
+#include "console/console.h"
+#include "core/session.h"
+#include "store/case_list.h"
+#include "store/identification.h"
+#include "store/password.h"
+#include "taxform/pages.h"
+
+namespace quorvale {
+
+void goTo(Target target) { throw Transition{target}; }
+
+void endProgram(Session& s) {
+    s.con.screen().clear();
+    throw ProgramEnded{};
+}
+
+namespace {
+
+[[noreturn]] void run(Session& s, const Target& t) {
+    switch (t.screen) {
+        case Screen::ProgramStart:
+            startProgram(s);
+        case Screen::RestartAll:
+            restartAll(s);
+        case Screen::RestartNewCase:
+            restartNewCase(s);
+        case Screen::TitleScreen:
+            showTitleScreen(s);
+            showHelpPage(s, 1);
+        case Screen::StartCase:
+            startCase(s);
+        case Screen::PasswordPrompt:
+            askPassword(s);
+        case Screen::Identification:
+            showIdentification(s);
+        case Screen::FilingStatus:
+            chooseFilingStatus(s);
+        case Screen::ListCases:
+            listCases(s);
+        case Screen::Help:
+            showHelpPage(s, t.detail);
+        case Screen::Page1:
+            showGrossIncomePage(s, t.entry, t.detail);
+        case Screen::Page2:
+            showAdjustedGrossIncomePage(s, t.entry, t.detail);
+        case Screen::Page3:
+            showItemizedDeductionsPage(s, t.entry, t.detail);
+        case Screen::Page4:
+            showPage4(s, t.entry);
+    }
+    startProgram(s);
+}
+
+}  // namespace
+
+void runFlow(Session& s) {
+    Target target{Screen::ProgramStart};
+    for (;;) {
+        try {
+            run(s, target);
+        } catch (const Transition& next) {
+            target = next.target;
+        } catch (const ProgramEnded&) {
+            return;
+        }
+    }
+}
+
+}  // namespace quorvale

@@ -1,0 +1,55 @@
+// quorvale: the interactive estimator of 1990 US federal income tax.
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include "app/options.h"
+#include "app/run.h"
+#include "console/key_script.h"
+#include "console/platform_error.h"
+#include "console/script_console.h"
+#include "terminal/terminal_console.h"
+
+using namespace quorvale;
+
+int main(int argc, char** argv) {
+    Options options;
+    try {
+        options = parseOptions(std::vector<std::string>(argv + 1, argv + argc),
+                               std::getenv("QUORVALE_DEFAULT_PASSWORD"));
+    } catch (const UsageError& e) {
+        std::cerr << "quorvale: " << e.what() << "\nTry 'quorvale --help'.\n";
+        return 2;
+    }
+    if (options.help) {
+        std::cout << usageText();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "quorvale 3.1\n";
+        return 0;
+    }
+    // A file limit or a full disk must come back as an error, not end the program unsaved.
+    std::signal(SIGXFSZ, SIG_IGN);
+    try {
+        if (options.keys) return runHeadless(options);
+        if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+            std::cerr << "quorvale: standard input is not a terminal; use --keys FILE for a "
+                         "headless run\n";
+            return 2;
+        }
+        return runInteractive(options, makeTerminalConsole());
+    } catch (const UsageError& e) {
+        std::cerr << "quorvale: " << e.what() << "\n";
+        return 2;
+    } catch (const PlatformError& e) {
+        std::cerr << "quorvale: " << e.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,120 @@
+#include "app/options.h"
+
+#include <cctype>
+#include <cstdio>
+
+namespace quorvale {
+
+namespace {
+
+std::string checkedPassword(std::string word, const std::string& from) {
+    for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    bool ok = word.size() == 8;
+    for (char c : word) ok = ok && c >= 'A' && c <= 'Z';
+    if (!ok) throw UsageError(from + " must be eight letters A to Z");
+    return word;
+}
+
+}  // namespace
+
+std::optional<std::tm> parseClock(const std::string& text) {
+    int y, mo, d, h, mi, sec;
+    char tail;
+    if (text.size() != 19 ||
+        std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &sec, &tail) != 6)
+        return std::nullopt;
+    const std::string shape = "dddd-dd-ddTdd:dd:dd";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool digit = std::isdigit(static_cast<unsigned char>(text[i])) != 0;
+        if (shape[i] == 'd' ? !digit : text[i] != shape[i]) return std::nullopt;
+    }
+    static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > days[mo - 1] || h > 23 || mi > 59 || sec > 59)
+        return std::nullopt;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (mo == 2 && d == 29 && !leap) return std::nullopt;
+    std::tm t{};
+    t.tm_year = y - 1900, t.tm_mon = mo - 1, t.tm_mday = d;
+    t.tm_hour = h, t.tm_min = mi, t.tm_sec = sec;
+    return t;
+}
+
+Options parseOptions(const std::vector<std::string>& args, const char* envPassword) {
+    Options o;
+    if (envPassword) o.defaultPassword = checkedPassword(envPassword, "QUORVALE_DEFAULT_PASSWORD");
+    std::optional<std::string> password;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        std::optional<std::string> value;
+        if (auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name = name.substr(0, eq);
+        }
+        auto takeValue = [&]() -> std::string {
+            if (value) return *value;
+            if (i + 1 >= args.size()) throw UsageError("option " + name + " needs a value");
+            return args[++i];
+        };
+        if (name == "--help" || name == "-h") {
+            o.help = true;
+        } else if (name == "--version") {
+            o.version = true;
+        } else if (name == "--keys") {
+            o.keys = takeValue();
+        } else if (name == "--snapshots") {
+            o.snapshots = takeValue();
+        } else if (name == "--printer") {
+            o.printer = takeValue();
+            if (*o.printer == "|" || o.printer->empty())
+                throw UsageError("--printer needs a file path or |COMMAND");
+        } else if (name == "--sound-log") {
+            o.soundLog = takeValue();
+        } else if (name == "--clock") {
+            const std::string t = takeValue();
+            o.clock = parseClock(t);
+            if (!o.clock) throw UsageError("--clock " + t + ": expected YYYY-MM-DDTHH:MM:SS");
+        } else if (name == "--default-password") {
+            password = checkedPassword(takeValue(), "--default-password");
+        } else if (name == "--sound") {
+            o.sound = takeValue();
+            if (o.sound != "auto" && o.sound != "tones" && o.sound != "bell" && o.sound != "off")
+                throw UsageError("--sound must be auto, tones, bell or off");
+        } else if (name == "--sound-wav") {
+            o.soundWav = takeValue();
+        } else {
+            throw UsageError("unknown option " + args[i]);
+        }
+    }
+    if (password) o.defaultPassword = *password;
+    if (o.snapshots && !o.keys) throw UsageError("--snapshots needs --keys (headless runs only)");
+    return o;
+}
+
+std::string usageText() {
+    return R"(Usage: quorvale [options]
+
+Estimates 1990 US federal income tax on an 80 x 25 colour text screen.
+
+  --keys FILE              run headless: keystrokes come from FILE (- = standard input)
+  --snapshots FILE         headless only: screen snapshots as JSON Lines
+  --printer DEST           where the printed estimate goes: a file (appended), or |COMMAND
+                           (each report piped into COMMAND). Default in the terminal: the
+                           default CUPS printer through lp when lp is installed, otherwise
+                           the file quorvale-estimate.txt in the current folder; a headless
+                           run without --printer prints to no device.
+  --sound MODE             auto (tones when a sound device opens, else the bell), tones,
+                           bell or off
+  --sound-wav FILE         write every tone and beep of the run into one WAV file
+  --sound-log FILE         write every beep and tone to FILE, one per line
+  --clock YYYY-MM-DDTHH:MM:SS
+                           a fixed date and time for the whole run
+  --default-password WORD  the default password (eight letters A to Z; also the variable
+                           QUORVALE_DEFAULT_PASSWORD); default OPENSAFE
+  --help                   this text
+  --version                the version
+
+The case file TAXCASES is kept in the current folder.
+)";
+}
+
+}  // namespace quorvale

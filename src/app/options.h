@@ -1,0 +1,37 @@
+#pragma once
+// The command line of quorvale.
+#include <ctime>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace quorvale {
+
+struct Options {
+    std::optional<std::string> keys;  // "-" is standard input
+    std::optional<std::string> snapshots;
+    std::optional<std::string> printer;
+    std::optional<std::string> soundLog;
+    std::optional<std::tm> clock;
+    std::string defaultPassword = "OPENSAFE";
+    std::string sound = "auto";  // auto, tones, bell or off
+    std::optional<std::string> soundWav;
+    bool help = false;
+    bool version = false;
+};
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Parses the arguments (without the program name); envPassword is QUORVALE_DEFAULT_PASSWORD.
+Options parseOptions(const std::vector<std::string>& args, const char* envPassword);
+
+// Reads "YYYY-MM-DDTHH:MM:SS"; nullopt when malformed.
+std::optional<std::tm> parseClock(const std::string& text);
+
+std::string usageText();
+
+}  // namespace quorvale

@@ -1,0 +1,116 @@
+#include "app/run.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include "console/key_script.h"
+#include "console/script_console.h"
+#include "core/flow.h"
+#include "core/not_built.h"
+#include "core/session.h"
+
+namespace quorvale {
+namespace {
+
+std::string readScript(const std::string& path) {
+    std::ostringstream text;
+    if (path == "-") {
+        text << std::cin.rdbuf();
+        return text.str();
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw UsageError("cannot read the key script " + path);
+    text << in.rdbuf();
+    if (in.bad()) throw UsageError("cannot read the key script " + path);
+    return text.str();
+}
+
+bool commandExists(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path ? path : "/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');)
+        if (!dir.empty() && ::access((dir + "/" + name).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+// The settings both kinds of run share: sound log, printer, clock.
+void configure(Console& console, const Options& options, bool headless,
+               std::shared_ptr<std::ofstream>& soundLog) {
+    if (options.soundLog) {
+        soundLog = std::make_shared<std::ofstream>(*options.soundLog, std::ios::trunc);
+        if (!*soundLog) throw UsageError("cannot write the sound log " + *options.soundLog);
+        console.setSoundLog([log = soundLog](const std::string& line) {
+            *log << line << '\n';
+            log->flush();
+        });
+    }
+    if (options.printer) {
+        console.setPrinter(PrinterDestination::parse(*options.printer));
+    } else if (!headless) {
+        console.setPrinter(defaultPrinter());
+    }
+    console.setFixedClock(options.clock);
+}
+
+}  // namespace
+
+PrinterDestination defaultPrinter() {
+    if (commandExists("lp"))
+        return PrinterDestination::parse(
+            "|lp -s -o media=Letter -o cpi=10 -o lpi=6 -o page-top=0 -o page-bottom=0 "
+            "-o page-left=18 -o page-right=18");
+    return PrinterDestination::parse("quorvale-estimate.txt");
+}
+
+int runHeadless(const Options& options) {
+    std::vector<ScriptItem> script;
+    try {
+        script = parseKeyScript(readScript(*options.keys));
+    } catch (const KeyScriptError& e) {
+        throw UsageError("key script " + *options.keys + ": " + e.what());
+    }
+    ScriptConsole console(std::move(script));
+    std::ofstream snapshots;
+    if (options.snapshots) {
+        snapshots.open(*options.snapshots, std::ios::trunc);
+        if (!snapshots) throw UsageError("cannot write the snapshots " + *options.snapshots);
+        console.setSnapshotStream(&snapshots);
+    }
+    std::shared_ptr<std::ofstream> soundLog;
+    configure(console, options, true, soundLog);
+    Session session(console);
+    session.settings.defaultPassword = options.defaultPassword;
+    console.setContextSource([&session] { return code(session.run.screenContext); });
+    try {
+        runFlow(session);
+        console.finish("program ended");
+    } catch (const ScriptExhausted&) {
+        console.finish("keys exhausted");
+    } catch (const NotBuilt& e) {
+        std::cerr << "quorvale: " << e.what() << "\n";
+        console.finish("program ended");
+    }
+    return 0;
+}
+
+int runInteractive(const Options& options, std::unique_ptr<Console> console) {
+    std::shared_ptr<std::ofstream> soundLog;
+    configure(*console, options, false, soundLog);
+    Session session(*console);
+    session.settings.defaultPassword = options.defaultPassword;
+    try {
+        runFlow(session);
+    } catch (const NotBuilt& e) {
+        console.reset();
+        std::cerr << "quorvale: " << e.what() << "\n";
+        return 0;
+    }
+    return 0;
+}
+
+}  // namespace quorvale

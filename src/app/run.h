@@ -1,0 +1,20 @@
+#pragma once
+// The two ways quorvale runs: headless from a key script, or in the user's terminal.
+#include <memory>
+
+#include "app/options.h"
+#include "console/console.h"
+
+namespace quorvale {
+
+// Runs the key script of options.keys; returns the exit status. A malformed script throws
+// UsageError before the first key is delivered.
+int runHeadless(const Options& options);
+// Runs in the given terminal console until the program ends.
+int runInteractive(const Options& options, std::unique_ptr<Console> console);
+
+// The printer of an interactive run without --printer: the default CUPS destination through
+// lp when lp is installed, otherwise a file in the current folder.
+PrinterDestination defaultPrinter();
+
+}  // namespace quorvale

@@ -1,0 +1,121 @@
+#include "console/console.h"
+
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <charconv>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+namespace quorvale {
+
+PrinterDestination PrinterDestination::parse(const std::string& spec) {
+    if (spec.empty()) return {};
+    if (spec[0] == '|') return {Kind::Command, spec.substr(1)};
+    return {Kind::File, spec};
+}
+
+std::string soundLogNumber(double value) {
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    return ec == std::errc() ? std::string(buf, end) : std::string("0");
+}
+
+void Console::beep() {
+    if (soundLog_) soundLog_("beep");
+    if (speaker_) speaker_->beep();
+}
+
+void Console::tone(double hertz, double ticks) {
+    if (soundLog_) soundLog_("tone " + soundLogNumber(hertz) + " " + soundLogNumber(ticks));
+    if (speaker_) speaker_->tone(hertz, ticks);
+}
+
+namespace {
+
+std::tm now(const std::optional<std::tm>& fixed) {
+    if (fixed) return *fixed;
+    std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return local;
+}
+
+}  // namespace
+
+std::string Console::date() const {
+    const std::tm t = now(fixedClock_);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", t.tm_mon + 1, t.tm_mday, (t.tm_year + 1900) % 10000);
+    return buf;
+}
+
+std::string Console::time() const {
+    const std::tm t = now(fixedClock_);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
+    return buf;
+}
+
+namespace {
+
+PrintOutcome printToFile(const std::string& path, const std::string& report) {
+    std::FILE* f = std::fopen(path.c_str(), "ab");
+    if (!f) return {false, "Cannot open " + path + ": " + std::strerror(errno)};
+    const bool written = std::fwrite(report.data(), 1, report.size(), f) == report.size();
+    const int writeErrno = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (!written || !closed)
+        return {false, "Cannot write " + path + ": " + std::strerror(written ? errno : writeErrno)};
+    return {};
+}
+
+PrintOutcome printToCommand(const std::string& command, const std::string& report) {
+    // A printer command that stops reading must not kill the program.
+    struct sigaction ignore {}, old{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &old);
+    std::FILE* pipe = ::popen(command.c_str(), "w");
+    PrintOutcome outcome;
+    if (!pipe) {
+        outcome = {false, "Cannot start the printer command: " + std::string(std::strerror(errno))};
+    } else {
+        const bool written = std::fwrite(report.data(), 1, report.size(), pipe) == report.size();
+        const int status = ::pclose(pipe);
+        if (status == -1) {
+            outcome = {false, "The printer command failed: " + std::string(std::strerror(errno))};
+        } else if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
+            outcome = {false, "The printer command was not found"};
+        } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            outcome = {false, "The printer command failed (status " +
+                                  std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : status) +
+                                  ")"};
+        } else if (!written) {
+            outcome = {false, "The printer command did not take the whole report"};
+        }
+    }
+    sigaction(SIGPIPE, &old, nullptr);
+    return outcome;
+}
+
+}  // namespace
+
+PrintOutcome Console::print(const std::string& report) {
+    switch (printer_.kind) {
+        case PrinterDestination::Kind::None:
+            return {};
+        case PrinterDestination::Kind::File:
+            return printToFile(printer_.target, report);
+        case PrinterDestination::Kind::Command: {
+            beforePrinting();
+            PrintOutcome outcome = printToCommand(printer_.target, report);
+            afterPrinting();
+            return outcome;
+        }
+    }
+    return {};
+}
+
+}  // namespace quorvale

@@ -1,0 +1,17 @@
+#pragma once
+// Code page 437: the character set of the screen, the keyboard and the case file.
+#include <cstdint>
+#include <optional>
+
+namespace quorvale::cp437 {
+
+// The Unicode code point of the glyph the PC shows for a byte (0 shows as a blank).
+char32_t toUnicode(std::uint8_t code);
+
+// The byte whose glyph is this code point, if there is one. Plain ASCII maps to itself.
+std::optional<std::uint8_t> fromUnicode(char32_t cp);
+
+// A plain-ASCII look-alike of the glyph, for terminals that cannot show Unicode.
+char toAscii(std::uint8_t code);
+
+}  // namespace quorvale::cp437

@@ -1,0 +1,41 @@
+#pragma once
+// How numbers are written and read: the plain form, the masks, and the leading-number rule.
+// Every screen and the printed estimate use these; nobody formats a number by hand.
+#include <string>
+#include <string_view>
+
+namespace quorvale {
+
+// The shortest decimal form of the single-precision value (at most 7 significant digits),
+// preceded by a blank or "-" and followed by a blank: " 5000 ", "-50000 ", " 2917.5 ".
+// A value that would need more than seven digits takes the exponent form (" 1.234568E+07 ",
+// " 1E-04 "); a fraction below one drops its leading zero (" .5 ").
+// A NaN or an infinity is written " NaN ", " Inf " or "-Inf ".
+std::string plainNumber(float value);
+// The same without the trailing blank, for numbers joined into a text.
+std::string joinedNumber(float value);
+
+// A numeric mask made of '#', ',' and a leading "$$": "##", "#,###", "###,###", "#,###,###",
+// "##,###,###", "$$#,###,###". The value is rounded to a whole number on its decimal digits
+// (halves away from zero), right-aligned in the mask's width, grouped by threes when the mask
+// has a comma; "$$" puts "$" just before the first digit, a minus sign stands first. A value
+// too long for the mask is written in full after "%". NaN and infinities give "%NaN", "%Inf".
+std::string formatMask(float value, std::string_view mask);
+
+// The leading-number rule: blanks are skipped anywhere; an optional sign, digits, an optional
+// decimal point with digits and an optional exponent are read as one number; reading stops at
+// the first other character. No digits give 0. The result saturates instead of overflowing.
+double leadingNumber(std::string_view text);
+
+// A value of higher precision rounded to single precision as it is stored; values beyond the
+// single range become infinities (never undefined behaviour).
+float toSingle(double value);
+
+// A single rounded to the nearest 32-bit integer, saturating; NaN gives 0.
+int toInt32(double value);
+
+// A text form of a single that the leading-number rule reads back to the same single:
+// a leading blank when not negative, "-" otherwise.
+std::string exactNumberText(float value);
+
+}  // namespace quorvale

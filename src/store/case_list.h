@@ -1,0 +1,16 @@
+#pragma once
+// Moving cases between TAXCASES and the case in memory: listing, calling up and saving.
+namespace quorvale {
+
+struct Session;
+
+[[noreturn]] void listCases(Session& s);
+[[noreturn]] void retrieveByNumber(Session& s);
+// A case number n (1 or more) typed at the name prompt.
+[[noreturn]] void retrieveDirect(Session& s, int n);
+// Reads record n into the case in memory.
+void loadStoredCase(Session& s, int n);
+// F6 on page 4: writes the case and shows the saved message; returns to the dispatcher.
+void saveCase(Session& s);
+
+}  // namespace quorvale

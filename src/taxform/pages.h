@@ -1,0 +1,18 @@
+#pragma once
+// The four form pages.
+#include "core/flow.h"
+
+namespace quorvale {
+
+struct Session;
+
+// Each page is entered from its top, at a line's ask step, or at its end-of-page wait.
+[[noreturn]] void showGrossIncomePage(Session& s, PageEntry entry = PageEntry::Top, int line = 0);
+[[noreturn]] void showAdjustedGrossIncomePage(Session& s, PageEntry entry = PageEntry::Top,
+                                              int line = 0);
+[[noreturn]] void showItemizedDeductionsPage(Session& s, PageEntry entry = PageEntry::Top,
+                                             int line = 0);
+// Page 4: Top is showPage4, Redraw is drawPage4, AskLine is enterExemptions.
+[[noreturn]] void showPage4(Session& s, PageEntry entry = PageEntry::Top);
+
+}  // namespace quorvale

@@ -1,0 +1,49 @@
+#pragma once
+// Runs the whole program in-process from a key script, in a fresh temporary folder.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/script_console.h"
+#include "core/session.h"
+
+namespace quorvale::testing {
+
+// Makes a fresh folder the current directory for the lifetime of the object.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+    std::filesystem::path previous_;
+};
+
+struct RunOptions {
+    std::string clock = "1991-03-15T13:05:00";
+    std::string defaultPassword = "OPENSAFE";
+    std::string printer;  // "" prints to no device
+};
+
+struct Run {
+    std::unique_ptr<ScriptConsole> console;
+    std::unique_ptr<Session> session;
+    std::string end;                  // "keys exhausted" or "program ended"
+    std::vector<std::string> sounds;  // the sound log
+    const ScreenBuffer& screen() const { return console->screen(); }
+    int context() const { return code(session->run.screenContext); }
+};
+
+// Runs the script in the current directory (use a TempDir) until it ends.
+Run runScript(const std::string& script, const RunOptions& options = {});
+
+// The bytes of a file, or "" when it is missing.
+std::string readFile(const std::filesystem::path& path);
+void writeFile(const std::filesystem::path& path, const std::string& bytes);
+
+}  // namespace quorvale::testing

@@ -1,0 +1,18 @@
+#pragma once
+// Helpers that keep screen tests readable: find a text at a row and column, read colours.
+#include <string>
+
+#include "console/screen_buffer.h"
+
+namespace quorvale::testing {
+
+// The code page 437 bytes of `length` cells from row, column.
+std::string textAt(const ScreenBuffer& sc, int row, int column, int length);
+// True when `text` stands at row, column.
+bool showsAt(const ScreenBuffer& sc, int row, int column, const std::string& text);
+// Every cell of the text stands in these colours (fg as written, 16-31 blinking).
+bool coloursAt(const ScreenBuffer& sc, int row, int column, int length, int fg, int bg);
+// The whole screen as 25 lines of text, for failure messages.
+std::string dump(const ScreenBuffer& sc);
+
+}  // namespace quorvale::testing
