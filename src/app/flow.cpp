@@ -57,8 +57,9 @@ namespace {
 
 }  // namespace
 
-void runFlow(Session& s) {
-    Target target{Screen::ProgramStart};
+void runFlow(Session& s) { runFlow(s, Target{Screen::ProgramStart}); }
+
+void runFlow(Session& s, Target target) {
     for (;;) {
         try {
             run(s, target);

@@ -53,7 +53,9 @@ struct ProgramEnded {};
 }
 [[noreturn]] void endProgram(Session& s);
 
-// Runs the flow of screens until the program ends (or the key script runs out).
+// Runs the flow of screens from the program start (or from `start`, for tests and tools that
+// prepare a case first) until the program ends or the key script runs out.
 void runFlow(Session& s);
+void runFlow(Session& s, Target start);
 
 }  // namespace quorvale

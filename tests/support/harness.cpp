@@ -28,6 +28,11 @@ TempDir::~TempDir() {
 }
 
 Run runScript(const std::string& script, const RunOptions& options) {
+    return runFrom(Target{Screen::ProgramStart}, nullptr, script, options);
+}
+
+Run runFrom(Target start, const std::function<void(Session&)>& setup, const std::string& script,
+            const RunOptions& options) {
     Run run;
     run.console = std::make_unique<ScriptConsole>(parseKeyScript(script));
     run.session = std::make_unique<Session>(*run.console);
@@ -38,8 +43,9 @@ Run runScript(const std::string& script, const RunOptions& options) {
     run.console->setSoundLog([sounds](const std::string& line) { sounds->push_back(line); });
     Session* session = run.session.get();
     run.console->setContextSource([session] { return code(session->run.screenContext); });
+    if (setup) setup(*run.session);
     try {
-        runFlow(*run.session);
+        runFlow(*run.session, start);
         run.end = "program ended";
     } catch (const ScriptExhausted&) {
         run.end = "keys exhausted";

@@ -1,11 +1,13 @@
 #pragma once
 // Runs the whole program in-process from a key script, in a fresh temporary folder.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "console/script_console.h"
+#include "core/flow.h"
 #include "core/session.h"
 
 namespace quorvale::testing {
@@ -41,6 +43,9 @@ struct Run {
 
 // Runs the script in the current directory (use a TempDir) until it ends.
 Run runScript(const std::string& script, const RunOptions& options = {});
+// The same, starting at `start` after `setup` has prepared the session (a case, a context).
+Run runFrom(Target start, const std::function<void(Session&)>& setup, const std::string& script,
+            const RunOptions& options = {});
 
 // The bytes of a file, or "" when it is missing.
 std::string readFile(const std::filesystem::path& path);
