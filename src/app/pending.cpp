@@ -4,8 +4,6 @@
 
 #include "app/help.h"
 #include "core/not_built.h"
-#include "entry/line_change.h"
-#include "entry/worksheet.h"
 #include "print/estimate.h"
 #include "store/case_list.h"
 #include "store/identification.h"
@@ -32,10 +30,6 @@ void showGrossIncomePage(Session&, PageEntry, int) { throw NotBuilt("page 1"); }
 void showAdjustedGrossIncomePage(Session&, PageEntry, int) { throw NotBuilt("page 2"); }
 void showItemizedDeductionsPage(Session&, PageEntry, int) { throw NotBuilt("page 3"); }
 void showPage4(Session&, PageEntry) { throw NotBuilt("page 4"); }
-void changeLine(Session&) { throw NotBuilt("the line change"); }
-void openWorksheet(Session&) { throw NotBuilt("the worksheet"); }
-void drawWorksheetScreen(Session&) { throw NotBuilt("the worksheet"); }
-void offerPrintScreen(Session&) { throw NotBuilt("the worksheet"); }
 void printEstimate(Session&) { throw NotBuilt("the printed estimate"); }
 std::string buildEstimateReport(const Session&) { throw NotBuilt("the printed estimate"); }
 
