@@ -1,0 +1,93 @@
+// The command line of the built program: exit statuses, usage errors, snapshots.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "support/harness.h"
+
+namespace quorvale {
+namespace {
+
+using testing::readFile;
+using testing::TempDir;
+using testing::writeFile;
+
+struct Result {
+    int status;
+    std::string err;
+};
+
+Result quorvale(const std::string& args, const std::string& stdinText = "") {
+    writeFile("stdin.txt", stdinText);
+    const std::string cmd = std::string(QUORVALE_BINARY) + " " + args + " <stdin.txt 2>err.txt >out.txt";
+    const int raw = std::system(cmd.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile("err.txt")};
+}
+
+TEST(CommandLine, UsageErrorsExitWith2AndSayWhatIsWrong) {
+    TempDir dir;
+    writeFile("bad.keys", "ab\n  {Nope}");
+    writeFile("ok.keys", "");
+    const struct {
+        const char* args;
+        const char* says;
+    } cases[] = {
+        {"--keys bad.keys", "line 2, column 3: unknown key name {Nope}"},
+        {"--keys missing.keys", "cannot read the key script missing.keys"},
+        {"--frobnicate", "unknown option --frobnicate"},
+        {"--keys ok.keys --default-password SHORT", "eight letters A to Z"},
+        {"--keys ok.keys --default-password OPEN5AFE", "eight letters A to Z"},
+        {"--keys ok.keys --clock 1991-02-30T10:00:00", "expected YYYY-MM-DDTHH:MM:SS"},
+        {"--keys ok.keys --clock yesterday", "expected YYYY-MM-DDTHH:MM:SS"},
+        {"--keys", "needs a value"},
+        {"--snapshots s.jsonl", "needs --keys"},
+        {"--keys ok.keys --sound loud", "--sound must be"},
+        {"", "not a terminal"},
+    };
+    for (const auto& c : cases) {
+        const Result r = quorvale(c.args);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
+    }
+    setenv("QUORVALE_DEFAULT_PASSWORD", "BAD", 1);
+    EXPECT_EQ(quorvale("--keys ok.keys").status, 2);
+    unsetenv("QUORVALE_DEFAULT_PASSWORD");
+}
+
+TEST(CommandLine, AnEmptyScriptEndsAtTheFirstTitleScreen) {
+    TempDir dir;
+    writeFile("empty.keys", "");
+    const Result r = quorvale("--keys empty.keys --snapshots snap.jsonl --clock 1991-03-15T13:05:00");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string snap = readFile("snap.jsonl");
+    EXPECT_EQ(snap.rfind("{\"n\": 1, \"end\": \"keys exhausted\", \"keysRead\": 0, \"context\": 38000, "
+                         "\"cursor\": {\"row\": 25, \"column\": 80, \"visible\": false}, \"text\": [",
+                         0),
+              0u)
+        << snap.substr(0, 200);
+    EXPECT_NE(snap.find("\"  To Start A Case PRESS  < Enter←>  "), std::string::npos);
+    EXPECT_NE(snap.find("╔══════"), std::string::npos);
+    EXPECT_EQ(std::count(snap.begin(), snap.end(), '\n'), 1);
+}
+
+TEST(CommandLine, SnapshotsAtSnapAndAtTheEndFromStandardInput) {
+    TempDir dir;
+    const Result r = quorvale("--keys - --snapshots snap.jsonl", "x{Snap}y\nq");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string snap = readFile("snap.jsonl");
+    EXPECT_EQ(snap.rfind("{\"n\": 1, \"end\": null, \"keysRead\": 1,", 0), 0u);
+    EXPECT_NE(snap.find("\n{\"n\": 2, \"end\": \"program ended\", \"keysRead\": 3,"), std::string::npos);
+}
+
+TEST(CommandLine, HelpAndVersion) {
+    TempDir dir;
+    EXPECT_EQ(quorvale("--help").status, 0);
+    EXPECT_NE(readFile("out.txt").find("--keys FILE"), std::string::npos);
+    EXPECT_EQ(quorvale("--version").status, 0);
+    EXPECT_EQ(readFile("out.txt"), "quorvale 3.1\n");
+}
+
+}  // namespace
+}  // namespace quorvale
