@@ -1,6 +1,5 @@
 #include "app/dispatcher.h"
 
-#include "app/spine.h"
 #include "console/console.h"
 #include "core/flow.h"
 #include "core/session.h"
@@ -28,7 +27,7 @@ Screen pageScreen(ScreenContext c) {
     }
 }
 
-[[noreturn]] void priorPage(Session& s) {
+[[noreturn]] void priorPage(const Session& s) {
     if (s.run.helpPage == 1300) goTo(Target{Screen::Help, PageEntry::Top, 1});
     if (s.run.helpPage == 1350) goTo(Target{Screen::Help, PageEntry::Top, 2});
     switch (s.run.screenContext) {
@@ -40,7 +39,7 @@ Screen pageScreen(ScreenContext c) {
         case ScreenContext::Page4:
             goToPage(Screen::Page3, PageEntry::Top);
         default:
-            startCase(s);  // "Start Over" on the case screens
+            goTo(Screen::StartCase);  // "Start Over" on the case screens
     }
 }
 
@@ -52,8 +51,7 @@ Screen pageScreen(ScreenContext c) {
         s.run.helpPage = 0;
         if (isFormPage(c)) goToPage(pageScreen(c), PageEntry::Top);
         if (c == ScreenContext::Identification) goTo(Screen::Identification);
-        if (s.run.retrievedCase) restartAll(s);
-        startCase(s);
+        goTo(s.run.retrievedCase ? Screen::RestartAll : Screen::StartCase);
     }
     switch (c) {
         case ScreenContext::PasswordEntry:
