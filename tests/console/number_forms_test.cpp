@@ -89,7 +89,9 @@ TEST(NumberForms, SingleAndIntegerConversionsNeverOverflow) {
 }
 
 TEST(NumberForms, ExactTextReadsBackToTheSameSingle) {
-    for (float v : {750.0f, -125.5f, 0.1f, 1234567.0f, 3.4e38f, 1e-30f, 0.0f}) {
+    // Regression: the text of the largest single reads back as a double just above it.
+    for (float v : {750.0f, -125.5f, 0.1f, 1234567.0f, 3.4e38f, 1e-30f, 0.0f,
+                    -std::numeric_limits<float>::max(), std::numeric_limits<float>::max()}) {
         const std::string text = exactNumberText(v);
         EXPECT_EQ(toSingle(leadingNumber(text)), v) << text;
         EXPECT_EQ(text[0] == '-', v < 0) << text;
