@@ -1,0 +1,184 @@
+#include "store/password.h"
+
+#include <optional>
+
+#include "app/spine.h"
+#include "console/console.h"
+#include "console/number_forms.h"
+#include "core/flow.h"
+#include "core/session.h"
+#include "entry/field_entry.h"
+#include "store/case_file.h"
+
+namespace quorvale {
+namespace {
+
+// The two constants of the digest. They are part of the file format: every TAXCASES ever set up
+// holds a password encoded with them, so they never change. The offset lies below every
+// character the prompt accepts (32 to 127), so each character adds a term of its own and a
+// blank counts; eight characters of code 127 give the largest sum, 96^2 * 204 + 1990 =
+// 1882054, seven digits.
+constexpr int kPasswordOffset = 31;
+constexpr long kPasswordAddend = 1990;
+constexpr int kPasswordLength = 8;
+
+std::string withoutTrailingBlanks(std::string text) {
+    const std::size_t last = text.find_last_not_of(' ');
+    text.erase(last == std::string::npos ? 0 : last + 1);
+    return text;
+}
+
+void pressAnyKeyToStart(Session& s) {
+    ScreenBuffer& sc = s.con.screen();
+    sc.colours(30, 0, 0).at(25, 24).write(" Press");
+    sc.colours(14, 0).write(" Any Key To Start A Case ");
+    s.con.waitKey();
+}
+
+// The end of every way through the prompt that does not restart: on to the name prompt.
+[[noreturn]] void leavePrompt(Session& s) {
+    s.entry.fieldText.clear();  // the word typed is kept nowhere in the clear
+    s.run.caseFileInUse = false;
+    s.run.listingCases = false;
+    s.checkingPassword = false;
+    s.run.recordNumber = 0;
+    goTo(Screen::Identification);
+}
+
+// TAXCASES cannot be used at all: say why, and go on without access to the stored cases.
+[[noreturn]] void leaveWithoutAccess(Session& s, const std::string& problem) {
+    ScreenBuffer& sc = s.con.screen();
+    sc.colours(14, 9, 9).at(17, 3).write(problem + ".");
+    sc.colours(15, 9).at(18, 3).write(
+        "Stored cases cannot be called up; a new case can still be worked.");
+    pressAnyKeyToStart(s);
+    sc.setColours(14, 9, 9);
+    leavePrompt(s);
+}
+
+constexpr const char* kSetUpText[] = {
+    "  1> Unauthorized access to stored data is denied unless the correct pass-",
+    "     word is used.   To set up your own password, now,  simply type in any",
+    "     eight letter word.   Write down your password  since  it will only be",
+    "     readable when it is confirmed (at set up time).  Hit the <Esc> key to",
+    "     make corrections when setting up the password.  Do this prior to hit-",
+    "     ting <Enter>.   The password is needed only to access stored data.",
+    "",
+    "  2> If you have NOT <Entered> a password, on this or the prior screen and",
+    "     if you elect to NOT set up a password NOW, simply hit <Enter>.  Hence",
+    "     forth you have only to hit  <Enter>  when prompted for a password and",
+    nullptr,  // names the default word
+    "     the data file will be allowed.   If you need to start over, hit <F8>.",
+};
+
+}  // namespace
+
+std::string encodePassword(std::string_view word) {
+    long sum = 0;
+    for (int i = 1; i <= kPasswordLength; ++i) {
+        if (i > static_cast<int>(word.size())) break;
+        const long term = (static_cast<unsigned char>(word[i - 1]) - kPasswordOffset) * long{i};
+        sum += term * term;
+    }
+    sum += kPasswordAddend;
+    return joinedNumber(static_cast<float>(sum));
+}
+
+bool isEncodedPassword(std::string_view text) {
+    if (text.size() < 2 || text[0] != ' ') return false;
+    for (char c : text.substr(1))
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+CaseRecord passwordRecord(const TaxCase& held, std::string_view word) {
+    CaseRecord record = recordFromCase(held);
+    setNameField(record, encodePassword(word));
+    return record;
+}
+
+FileOutcome checkPassword(Session& s) {
+    s.checkingPassword = true;
+    CaseFile file = openCaseFile();
+    const std::optional<CaseRecord> record = file.readRecord(1);
+    file.close();
+    if (!record) return {false, file.problem()};
+    const std::string stored = withoutTrailingBlanks(nameField(*record));
+    // Older files may hold the word itself instead of its digest.
+    const bool match =
+        isEncodedPassword(stored) ? stored == s.run.enteredPassword : stored == s.entry.fieldText;
+    if (match) s.run.passwordOk = true;
+    return {};
+}
+
+void askPassword(Session& s) {
+    ScreenBuffer& sc = s.con.screen();
+    sc.clear();
+    s.run.screenContext = ScreenContext::PasswordEntry;
+    drawPasswordFrame(s);
+    s.checkingPassword = false;
+    s.run.recordNumber = 1;
+    s.entry.fieldColumn = 36;
+    s.entry.fieldRow = 10;
+    s.run.enteredPassword.clear();
+    sc.colours(14, 9, 9).at(10, 26).write(" Type in             Hit <");
+    sc.colours(30, 10).write(" Enter").write(std::string(1, 27));
+    sc.colours(14, 9).write(">");
+    sc.setBackground(9);
+    sc.setBorder(9);
+    sc.at(10, 36).writeLine(s.settings.defaultPassword);
+
+    enterAmount(s);
+    s.run.enteredPassword = encodePassword(s.entry.fieldText);
+
+    CaseFile file = openCaseFile();
+    if (!file.readable()) leaveWithoutAccess(s, file.problem());
+    s.run.recordCount = file.countRecords();
+    file.close();
+    if (s.run.recordCount == 0) setUpPassword(s);
+    const FileOutcome checked = checkPassword(s);
+    if (!checked.ok) leaveWithoutAccess(s, checked.problem);
+    leavePrompt(s);
+}
+
+void setUpPassword(Session& s) {
+    ScreenBuffer& sc = s.con.screen();
+    sc.colours(14, 9).at(5, 29).writeLine("Set Up Personal 'PASSWORD'");
+    sc.at(12, 1);
+    for (const char* line : kSetUpText) {
+        if (line) {
+            sc.writeLine(line);
+        } else {
+            sc.writeLine("     the program will default to '" + s.settings.defaultPassword +
+                         "', as printed above.   Access to");
+        }
+    }
+
+    enterAmount(s);
+    makeStamp(s);
+    const FileOutcome written = writeRecord(1, passwordRecord(s.tc, s.entry.fieldText));
+    if (written.ok) {
+        // The writer is the save's: the restart below clears what it set.
+        s.run.screenContext = ScreenContext::AfterSave;
+        s.run.caseSaved = true;
+    }
+
+    sc.at(10, 27).repeat(' ', 33, true);
+    sc.colours(15, 9).at(11, 27).write("PASSWORD ");
+    sc.colours(0, 7).write(s.entry.fieldText);
+    sc.colours(15, 9).writeLine(written.ok ? " CONFIRMED." : " NOT SAVED.");
+    sc.at(12, 1).repeat(' ', 960);
+    drawPasswordFrame(s);
+    if (!written.ok) {
+        sc.colours(14, 9, 9).at(17, 3).write(written.problem + ".");
+        sc.colours(15, 9).at(18, 3).write(
+            "No password is set up; a new case can still be worked, stored cases cannot.");
+    }
+    pressAnyKeyToStart(s);
+    sc.setColours(14, 9, 9);
+    if (!written.ok) leavePrompt(s);
+    s.entry.fieldText.clear();
+    goTo(Screen::RestartAll);
+}
+
+}  // namespace quorvale
