@@ -40,9 +40,3 @@ void printEstimate(Session&) { throw NotBuilt("the printed estimate"); }
 std::string buildEstimateReport(const Session&) { throw NotBuilt("the printed estimate"); }
 
 }  // namespace quorvale
-
-#include "taxform/rate_schedule.h"
-
-namespace quorvale {
-void computeTax(Session&) { throw NotBuilt("the rate schedules"); }
-}  // namespace quorvale
