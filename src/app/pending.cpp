@@ -36,7 +36,5 @@ void changeLine(Session&) { throw NotBuilt("the line change"); }
 void openWorksheet(Session&) { throw NotBuilt("the worksheet"); }
 void drawWorksheetScreen(Session&) { throw NotBuilt("the worksheet"); }
 void offerPrintScreen(Session&) { throw NotBuilt("the worksheet"); }
-void printEstimate(Session&) { throw NotBuilt("the printed estimate"); }
-std::string buildEstimateReport(const Session&) { throw NotBuilt("the printed estimate"); }
 
 }  // namespace quorvale
