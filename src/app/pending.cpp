@@ -14,8 +14,6 @@
 
 namespace quorvale {
 
-void showHelpPage(Session&, int page) { throw NotBuilt("help page " + std::to_string(page)); }
-void showDisclaimer(Session&) { throw NotBuilt("the disclaimer"); }
 void askPassword(Session&) { throw NotBuilt("the password prompt"); }
 std::string encodePassword(std::string_view) { throw NotBuilt("the password encoding"); }
 bool isEncodedPassword(std::string_view) { throw NotBuilt("the password encoding"); }
