@@ -1,0 +1,47 @@
+#pragma once
+// Plays tones one after another, in the order asked, on a thread of its own: whoever asks never
+// waits for the sound.
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "sound/pcm_sink.h"
+
+namespace quorvale {
+
+class TonePlayer {
+public:
+    enum class State { Opening, Open, Failed };
+
+    // Opens the sink on the sound thread. At most `queueSeconds` of sound wait to be played;
+    // tones asked for beyond that are dropped, so a burst cannot pile up minutes of sound.
+    explicit TonePlayer(SinkOpener open, double queueSeconds = 2.0);
+    // Stops at once: what is still queued is dropped.
+    ~TonePlayer();
+    TonePlayer(const TonePlayer&) = delete;
+    TonePlayer& operator=(const TonePlayer&) = delete;
+
+    // Queues a tone; false when it was dropped (the device failed, or the queue is full).
+    bool play(double hertz, double ticks);
+
+    State state() const;
+    // Waits until the sink opened or failed, at most `limit`; gives the state then.
+    State waitUntilOpened(std::chrono::milliseconds limit);
+    // Waits until every queued tone has gone to the sink (for tools and tests).
+    void waitUntilIdle();
+    // Asks the sound thread to stop after the piece of sound it is writing; the destructor
+    // does this too.
+    void stop();
+
+    // Sound goes to the sink in pieces of this many samples, so a stop waits for one piece at most.
+    static constexpr std::size_t kPieceSamples = 480;  // 10 ms
+
+private:
+    struct Shared;
+    static void run(std::shared_ptr<Shared> shared, SinkOpener open);
+
+    std::shared_ptr<Shared> shared_;
+    std::thread thread_;
+};
+
+}  // namespace quorvale
