@@ -1,5 +1,6 @@
-// How long the end of a run waits for the sound thread when 10,000 tones are still queued.
-// The goal: well under 200 ms. BM_EndWithQueuedTones uses a stand-in device that takes sound in
+// How long the end of a run waits for the sound thread when 10,000 tones are still queued: the
+// queue plays on for its grace of 120 ms, then the rest is dropped. The goal: under 200 ms.
+// BM_EndWithQueuedTones uses a stand-in device that takes sound in
 // real time; BM_EndWithQueuedTonesOnTheSoundService the desktop's sound service, when there is
 // one (PULSE_SERVER names it).
 #include <benchmark/benchmark.h>

@@ -13,6 +13,8 @@ public:
     // Plays 16-bit mono samples at kSampleRate, waiting while the device's buffer is full; false
     // when the device has gone away.
     virtual bool write(const std::int16_t* samples, std::size_t count) = 0;
+    // Waits until what was written has been heard.
+    virtual void drain() {}
 };
 
 // Opens a sink, or gives nullptr when there is no device. Called on the sound thread.

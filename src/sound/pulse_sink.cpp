@@ -22,6 +22,10 @@ public:
         int error = 0;
         return pa_simple_write(stream_, samples, count * kFrameBytes, &error) == 0;
     }
+    void drain() override {
+        int error = 0;
+        pa_simple_drain(stream_, &error);
+    }
 
 private:
     pa_simple* stream_;

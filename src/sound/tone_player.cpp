@@ -12,9 +12,11 @@ namespace quorvale {
 
 namespace {
 
-// A stop waits this long for the sound thread; a device that hangs is then left to itself, so
-// the program still ends promptly.
-constexpr auto kStopWait = std::chrono::milliseconds(150);
+using Clock = std::chrono::steady_clock;
+
+// Past its grace the end waits this much longer for the sound thread; a device that hangs is
+// then left to itself, so the program still ends promptly.
+constexpr auto kEndWait = std::chrono::milliseconds(50);
 
 struct Request {
     double hertz;
@@ -33,22 +35,33 @@ struct TonePlayer::Shared {
     State state = State::Opening;
     bool busy = false;
     bool finished = false;
+    bool ending = false;  // play out what is queued, until the deadline
+    // Read by the sound thread between pieces, without the lock.
     std::atomic<bool> stopping{false};
+    std::atomic<Clock::rep> deadline{Clock::time_point::max().time_since_epoch().count()};
+
+    bool pastDeadline() const { return Clock::now().time_since_epoch().count() >= deadline.load(); }
 };
 
-TonePlayer::TonePlayer(SinkOpener open, double queueSeconds) : shared_(std::make_shared<Shared>()) {
+TonePlayer::TonePlayer(SinkOpener open, double queueSeconds, std::chrono::milliseconds endGrace)
+    : shared_(std::make_shared<Shared>()),
+      endGrace_(std::clamp(endGrace, endGrace.zero(),
+                           std::chrono::milliseconds(std::chrono::hours(24)))) {
     const double seconds = queueSeconds >= 0 ? std::min(queueSeconds, 600.0) : 0.0;  // NaN too
-    const double limit = seconds * kSampleRate;
-    shared_->queueLimit = static_cast<std::size_t>(limit);
+    shared_->queueLimit = static_cast<std::size_t>(seconds * kSampleRate);
     thread_ = std::thread(run, shared_, std::move(open));
 }
 
 TonePlayer::~TonePlayer() {
-    stop();
     bool finished;
     {
         std::unique_lock lock(shared_->mutex);
-        finished = shared_->changed.wait_for(lock, kStopWait, [&] { return shared_->finished; });
+        Shared& s = *shared_;
+        const auto deadline = Clock::now() + endGrace_;
+        s.deadline = deadline.time_since_epoch().count();
+        s.ending = true;
+        s.changed.notify_all();
+        finished = s.changed.wait_until(lock, deadline + kEndWait, [&] { return s.finished; });
     }
     // The thread owns its share of the state, so it may safely outlive the player.
     if (finished) {
@@ -112,8 +125,14 @@ void TonePlayer::run(std::shared_ptr<Shared> shared, SinkOpener open) {
     }
     s.changed.notify_all();
     while (sink) {
-        s.changed.wait(lock, [&] { return s.stopping || !s.queue.empty(); });
-        if (s.stopping) break;
+        s.changed.wait(lock, [&] { return s.stopping || s.ending || !s.queue.empty(); });
+        if (s.stopping || (s.ending && s.pastDeadline())) break;
+        if (s.queue.empty()) {  // the end, with everything played: let the device catch up
+            lock.unlock();
+            sink->drain();
+            lock.lock();
+            break;
+        }
         const Request request = s.queue.front();
         s.queue.pop_front();
         s.queuedSamples -= request.samples;
@@ -122,7 +141,8 @@ void TonePlayer::run(std::shared_ptr<Shared> shared, SinkOpener open) {
 
         const std::vector<std::int16_t> pcm = renderTone(request.hertz, request.ticks);
         bool failed = false;
-        for (std::size_t at = 0; at < pcm.size() && !s.stopping; at += kPieceSamples) {
+        for (std::size_t at = 0; at < pcm.size(); at += kPieceSamples) {
+            if (s.stopping || s.pastDeadline()) break;
             if (!sink->write(pcm.data() + at, std::min(kPieceSamples, pcm.size() - at))) {
                 failed = true;
                 break;

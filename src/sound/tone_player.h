@@ -15,8 +15,11 @@ public:
 
     // Opens the sink on the sound thread. At most `queueSeconds` of sound wait to be played;
     // tones asked for beyond that are dropped, so a burst cannot pile up minutes of sound.
-    explicit TonePlayer(SinkOpener open, double queueSeconds = 2.0);
-    // Stops at once: what is still queued is dropped.
+    // When the player is destroyed, what is queued may go on playing for `endGrace`, so that
+    // the last tone of a run (the one of the key that ended it) is still heard; what is left
+    // after that is dropped.
+    explicit TonePlayer(SinkOpener open, double queueSeconds = 2.0,
+                        std::chrono::milliseconds endGrace = std::chrono::milliseconds(120));
     ~TonePlayer();
     TonePlayer(const TonePlayer&) = delete;
     TonePlayer& operator=(const TonePlayer&) = delete;
@@ -29,8 +32,7 @@ public:
     State waitUntilOpened(std::chrono::milliseconds limit);
     // Waits until every queued tone has gone to the sink (for tools and tests).
     void waitUntilIdle();
-    // Asks the sound thread to stop after the piece of sound it is writing; the destructor
-    // does this too.
+    // Stops the sound thread after the piece of sound it is writing, dropping the rest at once.
     void stop();
 
     // Sound goes to the sink in pieces of this many samples, so a stop waits for one piece at most.
@@ -41,6 +43,7 @@ private:
     static void run(std::shared_ptr<Shared> shared, SinkOpener open);
 
     std::shared_ptr<Shared> shared_;
+    std::chrono::milliseconds endGrace_;
     std::thread thread_;
 };
 

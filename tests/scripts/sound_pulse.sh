@@ -84,7 +84,7 @@ sys.exit(0 if ok else 1)
 PY
 
 # 2. A burst of 10,000 tones, left after a second and a half: what is heard is the start of the
-#    burst in order with none skipped, and the probe ends at once with the rest still queued.
+#    burst in order with none skipped, and the probe ends with the rest still queued.
 # Pitches climb by 15 % and start again every 20 tones, so neighbours are always told apart.
 python3 -c 'for i in range(10000): print("tone %.1f 0.7" % (400 * 1.15 ** (i % 20)))' |
   record --wait 1.5 || fail=1
@@ -99,7 +99,16 @@ sys.exit(0 if ok else 1)
 PY
 echo "burst: $(cat "$work/report") with tones still queued"
 
-# 3. The server goes away in the middle of a tone: the probe goes on, quietly, and ends normally.
+# 3. A run that ends right after a tone (as F8 does) still lets that tone be heard in full.
+printf 'tone 650 0.7\n' | record --wait 0 || fail=1
+if [[ "$(cat "$work/heard")" =~ ^6[45][0-9]\ (3[0-9]|4[0-9])$ ]]; then
+  echo "the last tone before the end: heard $(cat "$work/heard") ms"
+else
+  echo "FAIL: the last tone before the end: heard '$(cat "$work/heard")', expected 650 Hz 38 ms"
+  fail=1
+fi
+
+# 4. The server goes away in the middle of a tone: the probe goes on, quietly, and ends normally.
 {
   printf 'tone 900 8\ntone 900 8\ntone 900 8\n'
   for ((i = 0; i < 200; i++)); do

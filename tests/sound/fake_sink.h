@@ -20,6 +20,7 @@ struct FakeDevice {
     std::size_t failingWrite = std::numeric_limits<std::size_t>::max();  // from this one (1 on)
     int opened = 0;
     int closed = 0;
+    int drained = 0;
     int waiting = 0;  // writes held at the gate now
     std::size_t writes = 0;
     std::vector<std::int16_t> played;
@@ -59,6 +60,12 @@ public:
         d.played.insert(d.played.end(), samples, samples + count);
         d.changed.notify_all();
         return true;
+    }
+
+    void drain() override {
+        std::lock_guard lock(device_->mutex);
+        ++device_->drained;
+        device_->changed.notify_all();
     }
 
 private:

@@ -69,19 +69,32 @@ TEST(TonePlayer, StopsAfterThePieceItIsWritingAndDropsTheRest) {
     EXPECT_EQ(device->closed, 1);
 }
 
-TEST(TonePlayer, ADeviceThatHangsDoesNotHoldTheProgram) {
+TEST(TonePlayer, AtTheEndWhatIsQueuedStillPlaysWithinTheGrace) {
     auto device = std::make_shared<FakeDevice>();
-    device->gateOpen = false;  // never takes a sample while the player lives
+    const std::vector<Asked> tones = {{900, 8}, {750, 0.7}};
     {
-        TonePlayer player(openFake(device));
-        player.play(900, 8);
+        TonePlayer player(openFake(device), 2.0, std::chrono::hours(1));
+        for (const Asked& t : tones) player.play(t.hertz, t.ticks);
+    }
+    EXPECT_EQ(device->playedNow(), rendered(tones));
+    EXPECT_EQ(device->drained, 1);
+    EXPECT_EQ(device->closed, 1);
+}
+
+TEST(TonePlayer, PastTheGraceTheRestIsDroppedAndAHangingDeviceIsLeftBehind) {
+    auto device = std::make_shared<FakeDevice>();
+    device->gateOpen = false;  // takes no sample while the player lives
+    {
+        TonePlayer player(openFake(device), 2.0, std::chrono::milliseconds(0));
+        for (int i = 0; i < 10000; ++i) player.play(900, 8);
         device->waitFor([](FakeDevice& d) { return d.waiting == 1; });
     }  // returns although the write never does
     EXPECT_EQ(device->closed, 0);
     device->setGate(true);
-    // The sound thread, left to itself, then ends on its own.
+    // The sound thread, left to itself, ends on its own without another piece.
     device->waitFor([](FakeDevice& d) { return d.closed == 1; });
     EXPECT_EQ(device->playedNow().size(), TonePlayer::kPieceSamples);
+    EXPECT_EQ(device->drained, 0);
 }
 
 TEST(TonePlayer, WithoutADeviceEveryToneIsDropped) {
