@@ -1,8 +1,11 @@
 #include "sound/wav_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <stdexcept>
 
 #include "sound/tone.h"
@@ -77,6 +80,28 @@ TEST(WavFile, SaysWhyItCannotBeWritten) {
                       std::string("cannot write ") + c.path + ": " + c.reason);
         }
     }
+}
+
+// Run in a child process: a file size limit of 100,000 bytes lets two long tones in, not three.
+[[noreturn]] void appendPastTheFileSizeLimit() {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{100000, 100000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const auto tone = renderTone(900, 8);  // 42,198 bytes
+    WavFile wav("run.wav", kSampleRate);
+    const bool two = wav.append(tone) && wav.append(tone);
+    const bool third = wav.append(tone);
+    const bool fourth = wav.append(tone);
+    const std::string bytes = testing::readFile("run.wav");
+    std::fprintf(stderr, "%d %d %d %u [%s]", two, third, fourth, le32(bytes, 40),
+                 wav.problem().c_str());
+    std::exit(0);
+}
+
+TEST(WavFile, AFailedWriteStopsWritingAndKeepsTheSoundsBefore) {
+    testing::TempDir dir;
+    EXPECT_EXIT(appendPastTheFileSizeLimit(), ::testing::ExitedWithCode(0),
+                "1 0 0 84396 \\[cannot write run.wav: File too large\\]");
 }
 
 }  // namespace
