@@ -102,9 +102,10 @@ Estimates 1990 US federal income tax on an 80 x 25 colour text screen.
                            default CUPS printer through lp when lp is installed, otherwise
                            the file quorvale-estimate.txt in the current folder; a headless
                            run without --printer prints to no device.
-  --sound MODE             auto (tones when a sound device opens, else the bell), tones,
-                           bell or off
-  --sound-wav FILE         write every tone and beep of the run into one WAV file
+  --sound MODE             in the terminal: auto (default: tones on the sound device when
+                           one opens, else beeps ring the terminal bell), tones (the sound
+                           device only), bell (beeps ring the bell, tones are silent) or off
+  --sound-wav FILE         write every tone and beep of the run, in order, into one WAV file
   --sound-log FILE         write every beep and tone to FILE, one per line
   --clock YYYY-MM-DDTHH:MM:SS
                            a fixed date and time for the whole run

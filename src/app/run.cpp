@@ -13,6 +13,7 @@
 #include "core/flow.h"
 #include "core/not_built.h"
 #include "core/session.h"
+#include "sound/sound_speaker.h"
 
 namespace quorvale {
 namespace {
@@ -38,7 +39,32 @@ bool commandExists(const std::string& name) {
     return false;
 }
 
-// The settings both kinds of run share: sound log, printer, clock.
+std::unique_ptr<Speaker> speakerFor(SoundMode mode, const Options& options,
+                                    std::function<void()> bell) {
+    try {
+        return makeSpeaker(mode, options.soundWav, std::move(bell));
+    } catch (const std::runtime_error& e) {
+        throw UsageError(e.what());
+    }
+}
+
+// A headless run never opens a sound device: its sounds reach only the sound log and the WAV
+// file. In the terminal, what the back end does for a beep stays the bell that --sound falls
+// back to.
+void configureSpeaker(Console& console, const Options& options, bool headless) {
+    if (headless) {
+        if (options.soundWav) console.setSpeaker(speakerFor(SoundMode::Off, options, {}));
+        return;
+    }
+    std::shared_ptr<Speaker> terminal = console.takeSpeaker();
+    auto bell = [terminal] {
+        if (terminal) terminal->beep();
+    };
+    console.setSpeaker(
+        speakerFor(soundModeNamed(options.sound).value_or(SoundMode::Auto), options, bell));
+}
+
+// The settings both kinds of run share: sound log, speaker, printer, clock.
 void configure(Console& console, const Options& options, bool headless,
                std::shared_ptr<std::ofstream>& soundLog) {
     if (options.soundLog) {
@@ -49,6 +75,7 @@ void configure(Console& console, const Options& options, bool headless,
             log->flush();
         });
     }
+    configureSpeaker(console, options, headless);
     if (options.printer) {
         console.setPrinter(PrinterDestination::parse(*options.printer));
     } else if (!headless) {

@@ -50,6 +50,8 @@ public:
     void beep();
     void tone(double hertz, double ticks);
     void setSpeaker(std::unique_ptr<Speaker> speaker) { speaker_ = std::move(speaker); }
+    // Hands over the speaker installed now (a back end installs one that rings its own bell).
+    std::unique_ptr<Speaker> takeSpeaker() { return std::move(speaker_); }
     void setSoundLog(std::function<void(const std::string&)> log) { soundLog_ = std::move(log); }
 
     // Clock: "mm-dd-yyyy" and "hh:mm:ss" (24-hour), from the local clock or a fixed time.
