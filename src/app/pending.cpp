@@ -28,10 +28,6 @@ void retrieveByNumber(Session&) { throw NotBuilt("the record-number prompt"); }
 void retrieveDirect(Session&, int) { throw NotBuilt("calling up a case by its number"); }
 void loadStoredCase(Session&, int) { throw NotBuilt("loading a case"); }
 void saveCase(Session&) { throw NotBuilt("saving"); }
-void showGrossIncomePage(Session&, PageEntry, int) { throw NotBuilt("page 1"); }
-void showAdjustedGrossIncomePage(Session&, PageEntry, int) { throw NotBuilt("page 2"); }
-void showItemizedDeductionsPage(Session&, PageEntry, int) { throw NotBuilt("page 3"); }
-void showPage4(Session&, PageEntry) { throw NotBuilt("page 4"); }
 void changeLine(Session&) { throw NotBuilt("the line change"); }
 void openWorksheet(Session&) { throw NotBuilt("the worksheet"); }
 void drawWorksheetScreen(Session&) { throw NotBuilt("the worksheet"); }
