@@ -45,15 +45,32 @@ void passiveLossMemo(Session& s) {
 }
 
 const std::array<FormLine, 5> kLines = {{
-    {1, 4, "1. Wages, Salary and Business Income_____$", &TaxCase::wages},
-    {2, 5, "2. Interest and Dividend Income __________", &TaxCase::interestDividends, nullptr,
-     nullptr, nullptr, nullptr, noteLongTermGains},
-    {3, 6, "3. Net Capital Gain or (Loss)_____________", &TaxCase::capitalGainLoss, nullptr,
-     nullptr, nullptr, nullptr, notePassiveLosses},
+    {.number = 1,
+     .row = 4,
+     .label = "1. Wages, Salary and Business Income_____$",
+     .value = &TaxCase::wages},
+    {.number = 2,
+     .row = 5,
+     .label = "2. Interest and Dividend Income __________",
+     .value = &TaxCase::interestDividends,
+     .afterShow = noteLongTermGains},
+    {.number = 3,
+     .row = 6,
+     .label = "3. Net Capital Gain or (Loss)_____________",
+     .value = &TaxCase::capitalGainLoss,
+     .afterShow = notePassiveLosses},
     // A loss carried back from a worksheet is cut to one tenth like a typed one.
-    {4, 8, "4. Net Passive Income or (Loss)___________", &TaxCase::passiveIncomeLoss,
-     placeBesideLine4, passiveLossRule, nullptr, nullptr, passiveLossMemo},
-    {5, 12, "5. Other Income___________________________", &TaxCase::otherIncome},
+    {.number = 4,
+     .row = 8,
+     .label = "4. Net Passive Income or (Loss)___________",
+     .value = &TaxCase::passiveIncomeLoss,
+     .beforeEntry = placeBesideLine4,
+     .atEntry = passiveLossRule,
+     .afterShow = passiveLossMemo},
+    {.number = 5,
+     .row = 12,
+     .label = "5. Other Income___________________________",
+     .value = &TaxCase::otherIncome},
 }};
 
 const Target kTop{Screen::Page1, PageEntry::Top};

@@ -22,15 +22,13 @@ void backToWhite(Session& s) {
     s.con.screen().setColours(15, 9, 9);
 }
 
-const FormLine kLine7{7,
-                      4,
-                      "7. DEDUCT IRA, Keogh, 401(k), other_____$(          )",
-                      &TaxCase::retirementDeduction,
-                      nullptr,
-                      dropSign,
-                      inRed,
-                      nullptr,
-                      backToWhite};
+const FormLine kLine7{.number = 7,
+                      .row = 4,
+                      .label = "7. DEDUCT IRA, Keogh, 401(k), other_____$(          )",
+                      .value = &TaxCase::retirementDeduction,
+                      .atEntry = dropSign,
+                      .beforeShow = inRed,
+                      .afterShow = backToWhite};
 
 // After a worksheet the page is drawn again without being set up again.
 const Target kRedraw{Screen::Page2, PageEntry::Redraw};

@@ -55,9 +55,10 @@ void recompute(Session& s, const FlooredLine& f) {
 
 template <const FlooredLine& F>
 void hint(Session& s) {
-    yellow(s.con.screen().at(F.row, 55));
-    s.con.screen().write(F.hint);
-    white(s.con.screen());
+    ScreenBuffer& sc = s.con.screen();
+    yellow(sc);
+    sc.at(F.row, 55).write(F.hint);
+    white(sc);
 }
 
 template <const FlooredLine& F>
@@ -143,26 +144,67 @@ void casualtySign(Session& s) {
 }
 
 const std::array<FormLine, 9> kLines = {{
-    {9, 4, " 9. Medical Expenses_____________________$", &TaxCase::medicalGross, hint<kMedical>,
-     floorAtEntry<kMedical>, floorAndMemo<kMedical>, &TaxCase::medicalDeduction,
-     ruleText<kMedical>},
-    {10, 5, "10. Taxes Paid_____________________________", &TaxCase::taxesPaid, nullptr, nullptr,
-     notNegative<&TaxCase::taxesPaid>, nullptr, mortgageNotes},
-    {11, 6, "11. Home Mortgage Interest_________________", &TaxCase::mortgageInterest, nullptr,
-     nullptr, notNegative<&TaxCase::mortgageInterest>, nullptr, personalInterestNotes},
-    {12, 7, "12. Credit-card/Other personal Interest____", &TaxCase::personalInterest, nullptr,
-     tenthAtEntry, clearPersonalInterestNotes, nullptr, personalInterestMemoShown},
-    {13, 8, "13. Investment Interest Expense____________", &TaxCase::investmentInterest,
-     investmentInterestNotes, nullptr, notNegative<&TaxCase::investmentInterest>, nullptr,
-     clearInvestmentInterestNotes},
-    {14, 9, "14. Charitable Contributions_______________", &TaxCase::charitableContributions,
-     nullptr, nullptr, notNegative<&TaxCase::charitableContributions>},
-    {15, 10, "15. Casualty Losses________________________", &TaxCase::casualtyLosses, nullptr,
-     casualtySign, notNegative<&TaxCase::casualtyLosses>},
-    {16, 11, "16. Miscellaneous Expenses_________________", &TaxCase::miscGross, hint<kMisc>,
-     floorAtEntry<kMisc>, floorAndMemo<kMisc>, &TaxCase::miscDeduction, ruleText<kMisc>},
-    {17, 12, "17. Moving Expenses________________________", &TaxCase::movingExpenses, nullptr,
-     nullptr, notNegative<&TaxCase::movingExpenses>},
+    {.number = 9,
+     .row = 4,
+     .label = " 9. Medical Expenses_____________________$",
+     .value = &TaxCase::medicalGross,
+     .beforeEntry = hint<kMedical>,
+     .atEntry = floorAtEntry<kMedical>,
+     .beforeShow = floorAndMemo<kMedical>,
+     .shown = &TaxCase::medicalDeduction,
+     .afterShow = ruleText<kMedical>},
+    {.number = 10,
+     .row = 5,
+     .label = "10. Taxes Paid_____________________________",
+     .value = &TaxCase::taxesPaid,
+     .beforeShow = notNegative<&TaxCase::taxesPaid>,
+     .afterShow = mortgageNotes},
+    {.number = 11,
+     .row = 6,
+     .label = "11. Home Mortgage Interest_________________",
+     .value = &TaxCase::mortgageInterest,
+     .beforeShow = notNegative<&TaxCase::mortgageInterest>,
+     .afterShow = personalInterestNotes},
+    {.number = 12,
+     .row = 7,
+     .label = "12. Credit-card/Other personal Interest____",
+     .value = &TaxCase::personalInterest,
+     .atEntry = tenthAtEntry,
+     .beforeShow = clearPersonalInterestNotes,
+     .afterShow = personalInterestMemoShown},
+    {.number = 13,
+     .row = 8,
+     .label = "13. Investment Interest Expense____________",
+     .value = &TaxCase::investmentInterest,
+     .beforeEntry = investmentInterestNotes,
+     .beforeShow = notNegative<&TaxCase::investmentInterest>,
+     .afterShow = clearInvestmentInterestNotes},
+    {.number = 14,
+     .row = 9,
+     .label = "14. Charitable Contributions_______________",
+     .value = &TaxCase::charitableContributions,
+     .beforeShow = notNegative<&TaxCase::charitableContributions>},
+    // The sign goes at entry, so a worksheet total loses it too.
+    {.number = 15,
+     .row = 10,
+     .label = "15. Casualty Losses________________________",
+     .value = &TaxCase::casualtyLosses,
+     .atEntry = casualtySign,
+     .beforeShow = notNegative<&TaxCase::casualtyLosses>},
+    {.number = 16,
+     .row = 11,
+     .label = "16. Miscellaneous Expenses_________________",
+     .value = &TaxCase::miscGross,
+     .beforeEntry = hint<kMisc>,
+     .atEntry = floorAtEntry<kMisc>,
+     .beforeShow = floorAndMemo<kMisc>,
+     .shown = &TaxCase::miscDeduction,
+     .afterShow = ruleText<kMisc>},
+    {.number = 17,
+     .row = 12,
+     .label = "17. Moving Expenses________________________",
+     .value = &TaxCase::movingExpenses,
+     .beforeShow = notNegative<&TaxCase::movingExpenses>},
 }};
 
 const Target kTop{Screen::Page3, PageEntry::Top};

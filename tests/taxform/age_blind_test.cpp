@@ -20,12 +20,13 @@ constexpr const char* kQuestion[] = {
 };
 
 Outcome ageBlind(int status, const std::string& keys) {
-    return runFrom(Target{Screen::AgeBlindness},
-                   [status](Session& s) {
-                       prepareCase(s, status);
-                       s.tc.ageBlindIncrease = 9999;  // left by an earlier case
-                   },
-                   keys);
+    return runFrom(
+        Target{Screen::AgeBlindness},
+        [status](Session& s) {
+            prepareCase(s, status);
+            s.tc.ageBlindIncrease = 9999;  // left by an earlier case
+        },
+        keys);
 }
 
 TEST(AgeBlindness, QuestionsAndIncreaseByStatus) {
@@ -90,8 +91,7 @@ TEST(AgeBlindness, ScreenTextsAndColours) {
 TEST(AgeBlindness, OnlyYesAndNoAreTaken) {
     TempDir dir;
     const Outcome r = ageBlind(2, "{F1}5{Enter}xn");
-    EXPECT_EQ(r.sounds,
-              (std::vector<std::string>{"beep", "beep", "beep", "beep", "tone 300 0.7"}));
+    EXPECT_EQ(r.sounds, (std::vector<std::string>{"beep", "beep", "beep", "beep", "tone 300 0.7"}));
     EXPECT_TRUE(showsAt(r.screen(), 15, 64, "   NO   "));
 }
 

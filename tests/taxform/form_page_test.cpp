@@ -24,16 +24,20 @@ TEST(FormHeader, StampFollowsTheClockUnlessTheCaseIsTiedToTheFile) {
         {"1991-03-15T13:05:00", true, "Created/Changed at 9:41 AM 02-28-91"},
     };
     for (const auto& c : cases) {
-        const Outcome r = runFrom(Target{Screen::Page2},
-                                  [&](Session& s) {
-                                      prepareCase(s);
-                                      s.run.caseFileInUse = c.tied;
-                                      s.tc.stampTime = " 9:41 AM";
-                                      s.tc.stampDate = "02-28-91";
-                                  },
-                                  "", RunOptions{c.clock});
+        RunOptions options;
+        options.clock = c.clock;
+        const Outcome r = runFrom(
+            Target{Screen::Page2},
+            [&](Session& s) {
+                prepareCase(s);
+                s.run.caseFileInUse = c.tied;
+                s.tc.stampTime = " 9:41 AM";
+                s.tc.stampDate = "02-28-91";
+            },
+            "", options);
         EXPECT_TRUE(showsAt(r.screen(), 1, 2, c.shown)) << c.clock << "\n" << dump(r.screen());
-        EXPECT_TRUE(coloursAt(r.screen(), 1, 2, static_cast<int>(std::string(c.shown).size()), 0, 7));
+        EXPECT_TRUE(
+            coloursAt(r.screen(), 1, 2, static_cast<int>(std::string(c.shown).size()), 0, 7));
         EXPECT_EQ(r.session->entry.pageNumberText, "2");
     }
 }
@@ -178,8 +182,8 @@ TEST(PageFlow, TotalsFollowTheLinesBackAndForth) {
     EXPECT_TRUE(showsAt(second.screen(), 15, 46, "    4,345"));
 
     // And back to page 2, which shows line 8 from the current line 6.
-    const Outcome third = runFrom(Target{Screen::Page1}, setup,
-                                  "{F1}{F1}{F2}{F2}1000{Enter}{F1}2000{Enter}{F1}{F2}");
+    const Outcome third =
+        runFrom(Target{Screen::Page1}, setup, "{F1}{F1}{F2}{F2}1000{Enter}{F1}2000{Enter}{F1}{F2}");
     ASSERT_EQ(third.context(), 3000);
     EXPECT_TRUE(showsAt(third.screen(), 8, 45, "   49,000"));
     EXPECT_TRUE(coloursAt(third.screen(), 8, 45, 9, 15, 9));

@@ -14,7 +14,10 @@ TEST(LineRules, PassiveLossKeepsOneTenthAndItsGrossMemo) {
     struct Case {
         float typed, kept, memo;
     } cases[] = {
-        {-50000, -5000, -50000}, {-5, -0.5f, -5}, {3000, 3000, 0}, {0, 0, 0},
+        {-50000, -5000, -50000},
+        {-5, -0.5f, -5},
+        {3000, 3000, 0},
+        {0, 0, 0},
     };
     for (const auto& c : cases) {
         TaxCase tc;

@@ -21,14 +21,16 @@ struct Shown {
 void expectShown(const ScreenBuffer& sc, const Shown& s) {
     const std::string text = s.text;
     EXPECT_TRUE(showsAt(sc, s.row, s.column, text))
-        << "row " << s.row << " column " << s.column << ": " << text << "\n" << dump(sc);
+        << "row " << s.row << " column " << s.column << ": " << text << "\n"
+        << dump(sc);
     EXPECT_TRUE(coloursAt(sc, s.row, s.column, static_cast<int>(text.size()), s.fg, s.bg))
         << "colours of row " << s.row << " column " << s.column << ": " << text;
 }
 
 Outcome typedPage1(const std::string& more = "") {
-    return runFrom(Target{Screen::Page1}, [](Session& s) { prepareCase(s); },
-                   "1000{Enter}200{Enter}-300{Enter}-50000{Enter}{Enter}" + more);
+    return runFrom(
+        Target{Screen::Page1}, [](Session& s) { prepareCase(s); },
+        "1000{Enter}200{Enter}-300{Enter}-50000{Enter}{Enter}" + more);
 }
 
 TEST(Page1, TypedLinesShowInYellowWithTheirNotesAndTotal) {
@@ -99,9 +101,9 @@ TEST(Page1, LinesOnlyShownAreWhite) {
     ASSERT_EQ(r.end, "keys exhausted");
     const ScreenBuffer& sc = r.screen();
     const Shown expected[] = {
-        {4, 45, "    1,000", 15, 9}, {6, 45, "     -300", 15, 9},
-        {8, 3, "4.", 15, 9},         {8, 5, "Loss Memo Gross Amt $ -50000 ___________", 15, 9},
-        {8, 45, "   -5,000", 15, 9}, {12, 45, "        0", 15, 9},
+        {4, 45, "    1,000", 15, 9},  {6, 45, "     -300", 15, 9},
+        {8, 3, "4.", 15, 9},          {8, 5, "Loss Memo Gross Amt $ -50000 ___________", 15, 9},
+        {8, 45, "   -5,000", 15, 9},  {12, 45, "        0", 15, 9},
         {15, 45, "   -4,100", 15, 9},
     };
     for (const Shown& s : expected) expectShown(sc, s);
@@ -110,8 +112,9 @@ TEST(Page1, LinesOnlyShownAreWhite) {
 
 TEST(Page1, PassiveIncomeIsKeptWithoutMemo) {
     TempDir dir;
-    const Outcome r = runFrom(Target{Screen::Page1}, [](Session& s) { prepareCase(s); },
-                          "{Enter}{Enter}{Enter}3000{Enter}");
+    const Outcome r = runFrom(
+        Target{Screen::Page1}, [](Session& s) { prepareCase(s); },
+        "{Enter}{Enter}{Enter}3000{Enter}");
     EXPECT_EQ(r.session->tc.passiveIncomeLoss, 3000);
     EXPECT_TRUE(showsAt(r.screen(), 8, 3, kLine4Label)) << dump(r.screen());
     EXPECT_TRUE(showsAt(r.screen(), 8, 45, "    3,000"));
@@ -119,17 +122,18 @@ TEST(Page1, PassiveIncomeIsKeptWithoutMemo) {
 
 TEST(Page1, ALoadedCaseShowsEveryLineAndWaits) {
     TempDir dir;
-    const Outcome r = runFrom(Target{Screen::Page1},
-                          [](Session& s) {
-                              prepareCase(s);
-                              answerPages(s, 4);
-                              s.tc.recordLoaded = true;
-                              s.tc.shownCaseNo = 3;
-                              s.tc.wages = 42000;
-                              s.tc.passiveIncomeLoss = -700;
-                              s.tc.totalIncomeShown = true;
-                          },
-                          "{F4}");
+    const Outcome r = runFrom(
+        Target{Screen::Page1},
+        [](Session& s) {
+            prepareCase(s);
+            answerPages(s, 4);
+            s.tc.recordLoaded = true;
+            s.tc.shownCaseNo = 3;
+            s.tc.wages = 42000;
+            s.tc.passiveIncomeLoss = -700;
+            s.tc.totalIncomeShown = true;
+        },
+        "{F4}");
     ASSERT_EQ(r.end, "keys exhausted");
     const ScreenBuffer& sc = r.screen();
     expectShown(sc, {2, 69, " Rec. # 3 ", 15, 9});
@@ -143,8 +147,8 @@ TEST(Page1, ALoadedCaseShowsEveryLineAndWaits) {
 
 TEST(Page1, F4InALineFieldOpensItsWorksheet) {
     TempDir dir;
-    const Outcome r = runFrom(Target{Screen::Page1}, [](Session& s) { prepareCase(s); },
-                          "{Enter}{F4}");
+    const Outcome r = runFrom(
+        Target{Screen::Page1}, [](Session& s) { prepareCase(s); }, "{Enter}{F4}");
     // The worksheet may be built or not; either way it is where F4 led.
     EXPECT_TRUE(r.end == "not built: the worksheet is not built yet" ||
                 showsAt(r.screen(), 1, 1, "WORKSHEET <-LINE 2. Interest"))
@@ -162,16 +166,17 @@ TEST(Page1, EnterOnTheAmountShownKeepsIt) {
         float kept;
     } cases[] = {{"{Enter}", 12345}, {"{Esc}500{Enter}", 500}, {"{BkSp}{Enter}", 12}};
     for (const auto& c : cases) {
-        const Outcome r = runFrom(Target{Screen::Page1, PageEntry::AskLine, 3},
-                              [](Session& s) {
-                                  prepareCase(s);
-                                  answerPages(s, 1);
-                                  s.run.screenContext = ScreenContext::Page1;
-                                  s.tc.capitalGainLoss = 12345;
-                                  s.tc.wages = 100;
-                                  s.con.screen().colours(15, 9).at(6, 45).write("   12,345");
-                              },
-                              c.keys);
+        const Outcome r = runFrom(
+            Target{Screen::Page1, PageEntry::AskLine, 3},
+            [](Session& s) {
+                prepareCase(s);
+                answerPages(s, 1);
+                s.run.screenContext = ScreenContext::Page1;
+                s.tc.capitalGainLoss = 12345;
+                s.tc.wages = 100;
+                s.con.screen().colours(15, 9).at(6, 45).write("   12,345");
+            },
+            c.keys);
         ASSERT_EQ(r.end, "keys exhausted") << c.keys;
         EXPECT_EQ(r.session->tc.capitalGainLoss, c.kept) << c.keys;
         EXPECT_EQ(r.session->tc.totalIncome, 100 + c.kept) << c.keys;
@@ -186,15 +191,16 @@ TEST(Page1, EnterOnTheAmountShownKeepsIt) {
 // then the page is drawn again from its top.
 TEST(Page1, WorksheetLineTakesTheLossRuleAndRedraws) {
     TempDir dir;
-    const Outcome r = runFrom(Target{Screen::Page1, PageEntry::AskLine, 4},
-                          [](Session& s) {
-                              prepareCase(s);
-                              answerPages(s, 1);
-                              s.run.screenContext = ScreenContext::Page1;
-                              s.tc.lineFromWorksheet[4] = true;
-                              s.tc.totalIncomeShown = true;
-                          },
-                          "-50000{Enter}");
+    const Outcome r = runFrom(
+        Target{Screen::Page1, PageEntry::AskLine, 4},
+        [](Session& s) {
+            prepareCase(s);
+            answerPages(s, 1);
+            s.run.screenContext = ScreenContext::Page1;
+            s.tc.lineFromWorksheet[4] = true;
+            s.tc.totalIncomeShown = true;
+        },
+        "-50000{Enter}");
     ASSERT_EQ(r.end, "keys exhausted");
     EXPECT_EQ(r.session->tc.passiveIncomeLoss, -5000);
     const ScreenBuffer& sc = r.screen();
@@ -207,8 +213,9 @@ TEST(Page1, WorksheetLineTakesTheLossRuleAndRedraws) {
 // Needs the worksheet: a negative total for line 4 is cut to one tenth like a typed loss.
 TEST(Page1, DISABLED_NegativeWorksheetTotalForLine4KeepsOneTenth) {
     TempDir dir;
-    const Outcome r = runFrom(Target{Screen::Page1}, [](Session& s) { prepareCase(s); },
-                          "{Enter}{Enter}{Enter}{F4}LOSS{Enter}-50000{Enter}END{Enter}x{F9}");
+    const Outcome r = runFrom(
+        Target{Screen::Page1}, [](Session& s) { prepareCase(s); },
+        "{Enter}{Enter}{Enter}{F4}LOSS{Enter}-50000{Enter}END{Enter}x{F9}");
     EXPECT_EQ(r.session->tc.passiveIncomeLoss, -5000);
     EXPECT_TRUE(r.session->tc.lineFromWorksheet[4]);
     EXPECT_TRUE(showsAt(r.screen(), 8, 5, "Loss Memo Gross Amt $ -50000 ")) << dump(r.screen());

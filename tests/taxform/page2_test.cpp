@@ -13,14 +13,15 @@ using Outcome = Run;  // "Run" alone names a member of every test
 constexpr char kLine7Label[] = "7. DEDUCT IRA, Keogh, 401(k), other_____$(          )";
 
 Outcome page2(const std::string& keys) {
-    return runFrom(Target{Screen::Page2},
-                   [](Session& s) {
-                       prepareCase(s);
-                       answerPages(s, 1);
-                       s.tc.wages = 30000;  // line 6 as page 1 adds it up again
-                       s.tc.totalIncome = 30000;
-                   },
-                   keys);
+    return runFrom(
+        Target{Screen::Page2},
+        [](Session& s) {
+            prepareCase(s);
+            answerPages(s, 1);
+            s.tc.wages = 30000;  // line 6 as page 1 adds it up again
+            s.tc.totalIncome = 30000;
+        },
+        keys);
 }
 
 TEST(Page2, Line7LosesItsSignAndShowsInRedBetweenTheParentheses) {
@@ -51,16 +52,16 @@ TEST(Page2, PageLayoutAndFirstShowingOfLine8) {
     EXPECT_TRUE(showsAt(sc, 8, 3, "   (LINE 6 MINUS LINE 7)_________________$   28,000"));
     EXPECT_TRUE(coloursAt(sc, 8, 45, 9, 14, 9));
     EXPECT_TRUE(showsAt(sc, 9, 1, char(204) + std::string(78, char(205)) + char(185)));
-    EXPECT_TRUE(showsAt(sc, 10, 3,
-                        "*Since 1987, a taxpayer who is not covered by another retirement plan can"));
-    EXPECT_TRUE(showsAt(sc, 16, 3,
-                        "couples whose annual adjusted gross income tops $40,000 - $25,000 for a "));
+    EXPECT_TRUE(showsAt(
+        sc, 10, 3, "*Since 1987, a taxpayer who is not covered by another retirement plan can"));
+    EXPECT_TRUE(showsAt(
+        sc, 16, 3, "couples whose annual adjusted gross income tops $40,000 - $25,000 for a "));
     EXPECT_TRUE(showsAt(sc, 19, 3,
                         "gross income tops $50,000 for a married couple - $35,000 for a single "
                         "filer."));
     for (int row = 10; row <= 19; ++row) EXPECT_TRUE(coloursAt(sc, row, 3, 10, 14, 9)) << row;
-    EXPECT_TRUE(showsAt(
-        sc, 20, 3, "*Tax Publication   590 -  Individual Retirement Arrangements (IRAs) for"));
+    EXPECT_TRUE(showsAt(sc, 20, 3,
+                        "*Tax Publication   590 -  Individual Retirement Arrangements (IRAs) for"));
     EXPECT_TRUE(showsAt(sc, 21, 3, "more complete information on this subject. "));
     EXPECT_TRUE(coloursAt(sc, 20, 3, 70, 13, 9));
     EXPECT_TRUE(coloursAt(sc, 21, 3, 40, 13, 9));

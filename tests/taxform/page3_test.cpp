@@ -11,14 +11,15 @@ namespace {
 using Outcome = Run;  // "Run" alone names a member of every test
 
 Outcome page3(const std::string& keys, int status = 2, float increase = 0) {
-    return runFrom(Target{Screen::Page3},
-                   [=](Session& s) {
-                       prepareCase(s, status);
-                       answerPages(s, 2);
-                       s.tc.adjustedGrossIncome = 40000;
-                       s.tc.ageBlindIncrease = increase;
-                   },
-                   keys);
+    return runFrom(
+        Target{Screen::Page3},
+        [=](Session& s) {
+            prepareCase(s, status);
+            answerPages(s, 2);
+            s.tc.adjustedGrossIncome = 40000;
+            s.tc.ageBlindIncrease = increase;
+        },
+        keys);
 }
 
 // Y, then medical 5000, taxes -200, mortgage 0, personal interest 1234, investment 0,
@@ -111,7 +112,7 @@ TEST(Page3, NotesBesideTheLinesWhileTheyAreAsked) {
         const Outcome r = page3(st.keys);
         const std::string note = st.note;
         EXPECT_TRUE(showsAt(r.screen(), st.row, st.column, note)) << st.keys << "\n"
-                                                                   << dump(r.screen());
+                                                                  << dump(r.screen());
         EXPECT_TRUE(coloursAt(r.screen(), st.row, st.column, static_cast<int>(note.size()), 14, 9))
             << st.note;
     }
@@ -139,13 +140,13 @@ TEST(Page3, NoToItemizingGivesTheStandardDeduction) {
 
 TEST(Page3, StandardDeductionWithTheIncreaseForAge) {
     TempDir dir;
-    const Outcome r = page3("Y5000{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}",
-                            1, 1300);
+    const Outcome r =
+        page3("Y5000{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}", 1, 1300);
     ASSERT_EQ(r.end, "keys exhausted");
     EXPECT_EQ(r.session->tc.totalDeductions, 6750);
-    EXPECT_TRUE(showsAt(
-        r.screen(), 14, 2,
-        " Standard Deduction includes Additional Amount for Elderly or Blind of $ 1300"));
+    EXPECT_TRUE(
+        showsAt(r.screen(), 14, 2,
+                " Standard Deduction includes Additional Amount for Elderly or Blind of $ 1300"));
     EXPECT_TRUE(showsAt(r.screen(), 15, 46, "    6,750"));
 }
 
@@ -160,18 +161,19 @@ TEST(Page3, OtherKeysAtTheItemizeQuestionBeepAndAskAgain) {
 
 TEST(Page3, ShownLinesAreWhiteAndNegativesBecomeZero) {
     TempDir dir;
-    const Outcome r = runFrom(Target{Screen::Page3},
-                              [](Session& s) {
-                                  prepareCase(s);
-                                  answerPages(s, 3);
-                                  s.tc.adjustedGrossIncome = 40000;
-                                  s.tc.medicalGross = 5000;
-                                  s.tc.taxesPaid = -200;
-                                  s.tc.personalInterest = 123;
-                                  s.tc.movingExpenses = 4000;
-                                  s.tc.totalDeductionsShown = true;
-                              },
-                              "");
+    const Outcome r = runFrom(
+        Target{Screen::Page3},
+        [](Session& s) {
+            prepareCase(s);
+            answerPages(s, 3);
+            s.tc.adjustedGrossIncome = 40000;
+            s.tc.medicalGross = 5000;
+            s.tc.taxesPaid = -200;
+            s.tc.personalInterest = 123;
+            s.tc.movingExpenses = 4000;
+            s.tc.totalDeductionsShown = true;
+        },
+        "");
     const ScreenBuffer& sc = r.screen();
     EXPECT_EQ(r.session->tc.taxesPaid, 0);
     EXPECT_TRUE(showsAt(sc, 4, 24, "(MEMO GROSS $ 5000 )"));

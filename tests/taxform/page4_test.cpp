@@ -29,7 +29,8 @@ void prepare(Session& s, const Figures& f) {
 }
 
 Outcome page4(const std::string& keys, Figures f = {}) {
-    return runFrom(Target{Screen::Page4}, [f](Session& s) { prepare(s, f); }, keys);
+    return runFrom(
+        Target{Screen::Page4}, [f](Session& s) { prepare(s, f); }, keys);
 }
 
 TEST(Page4, Line19AsksForThePersonsWithItsNotes) {
@@ -99,12 +100,13 @@ TEST(Page4, CountRules) {
         EXPECT_EQ(tc.exemptionPersons, persons) << what;
         EXPECT_EQ(tc.exemptionAmount, persons * 2050) << what;
         const std::string count = " " + std::to_string(static_cast<int>(persons)) + " ";
-        EXPECT_TRUE(showsAt(sc, 4, 17, count + "times $2,050 equals ")) << what << "\n"
-                                                                    << dump(sc);
+        EXPECT_TRUE(showsAt(sc, 4, 17, count + "times $2,050 equals ")) << what << "\n" << dump(sc);
         EXPECT_TRUE(showsAt(sc, 4, 45, formatMask(persons * 2050, "#,###,###"))) << what;
         EXPECT_EQ(showsAt(sc, 4, 56, char(27) + std::string("Possible Audit Flag")), c.audit)
             << what;
-        if (c.audit) EXPECT_TRUE(coloursAt(sc, 4, 56, 20, 16, 12)) << what;
+        if (c.audit) {
+            EXPECT_TRUE(coloursAt(sc, 4, 56, 20, 16, 12)) << what;
+        }
         EXPECT_EQ(r.sounds, c.audit ? Sounds{"beep"} : Sounds{}) << what;
     }
 }
@@ -130,15 +132,16 @@ TEST(Page4, EnterOnTheAmountShownKeepsTheCount) {
         float persons;
     } cases[] = {{"{Enter}", 2}, {"{Esc}3{Enter}", 3}};
     for (const auto& c : cases) {
-        const Outcome r = runFrom(Target{Screen::Page4, PageEntry::AskLine},
-                                  [](Session& s) {
-                                      prepare(s, Figures{1, 20000, 5450});
-                                      s.run.screenContext = ScreenContext::Page4;
-                                      s.tc.lineEntered[19] = true;
-                                      s.tc.exemptionPersons = 2;
-                                      s.con.screen().colours(15, 9).at(4, 45).write("    4,100");
-                                  },
-                                  c.keys);
+        const Outcome r = runFrom(
+            Target{Screen::Page4, PageEntry::AskLine},
+            [](Session& s) {
+                prepare(s, Figures{1, 20000, 5450});
+                s.run.screenContext = ScreenContext::Page4;
+                s.tc.lineEntered[19] = true;
+                s.tc.exemptionPersons = 2;
+                s.con.screen().colours(15, 9).at(4, 45).write("    4,100");
+            },
+            c.keys);
         EXPECT_EQ(r.session->tc.exemptionPersons, c.persons) << c.keys;
         EXPECT_EQ(r.session->tc.exemptionAmount, c.persons * 2050) << c.keys;
     }
@@ -179,7 +182,7 @@ TEST(Page4, DISABLED_WholePageWithTaxBracketAndScheduleExtract) {
         {4, 3, "19. EXEMPTIONS", 15, 9},
         {4, 17, " 2 times $2,050 equals     $", 14, 9},
         {4, 45, "    4,100", 14, 9},
-        {5, 2, std::string(78, '_'), 15, 9},
+        {5, 2, std::string(78, '_'), 14, 9},  // in the colours the entry left
         {6, 59, " 15 % BRACKET BEGINS", 11, 9},
         {7, 3, "20. Taxable Income_______________________$", 11, 9},
         {7, 45, "   10,450", 11, 9},
@@ -195,8 +198,8 @@ TEST(Page4, DISABLED_WholePageWithTaxBracketAndScheduleExtract) {
         {15, 3, "TAXABLE                                    THIS AMOUNT", 15, 9},
         {16, 3, "INCOME                                     INCLUDED IN ", 15, 9},
         {17, 3, "IS OVER    BUT NOT OVER                    TOTAL ON LINE 21.", 15, 9},
-        {18, 3, "~~~~~~~    ~~~~~~~~~~~~  ~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~",
-         15, 9},
+        {18, 3, "~~~~~~~    ~~~~~~~~~~~~  ~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~", 15,
+         9},
         {19, 3, "$ 0", 14, 9},
         {19, 12, "  $32,450", 14, 9},
         {19, 28, "            15% of amount over $ 0 ", 14, 9},
@@ -224,13 +227,14 @@ TEST(Page4, DISABLED_WholePageWithTaxBracketAndScheduleExtract) {
 
 TEST(Page4, DISABLED_NoTaxableIncomeShowsZeroTaxInTheLowestBracket) {
     TempDir dir;
-    const Outcome r = runFrom(Target{Screen::Page4},
-                              [](Session& s) {
-                                  prepare(s, Figures{2, 5000, 3250});
-                                  s.bracket.rate = 28;  // left by an earlier computation
-                                  s.tc.taxLiability = 999;
-                              },
-                              "1{Enter}");
+    const Outcome r = runFrom(
+        Target{Screen::Page4},
+        [](Session& s) {
+            prepare(s, Figures{2, 5000, 3250});
+            s.bracket.rate = 28;  // left by an earlier computation
+            s.tc.taxLiability = 999;
+        },
+        "1{Enter}");
     EXPECT_EQ(r.session->tc.taxableIncome, 0);
     EXPECT_EQ(r.session->tc.taxLiability, 0);
     EXPECT_TRUE(showsAt(r.screen(), 7, 45, "        0"));
@@ -255,9 +259,9 @@ TEST(Page4, DISABLED_ResaveReminderOnceAfterAChange) {
         std::string keys;
         bool reminder;
     } stages[] = {
-        {"", false},                      // first drawing: nothing to compare with
-        {"{F1}", false},                  // drawn again, no change
-        {"{F1}" + change, true},          // line 8 changed
+        {"", false},                        // first drawing: nothing to compare with
+        {"{F1}", false},                    // drawn again, no change
+        {"{F1}" + change, true},            // line 8 changed
         {"{F1}" + change + "{F1}", false},  // drawn again after that
     };
     for (const auto& st : stages) {
@@ -276,13 +280,14 @@ TEST(Page4, DISABLED_ResaveReminderOnceAfterAChange) {
 
 TEST(Page4, DISABLED_AuditWarningOnEveryDrawing) {
     TempDir dir;
-    const Outcome r = runFrom(Target{Screen::Page4},
-                              [](Session& s) {
-                                  prepare(s, Figures{});
-                                  s.tc.lineEntered[19] = true;
-                                  s.tc.exemptionPersons = 11;
-                              },
-                              "{F1}");
+    const Outcome r = runFrom(
+        Target{Screen::Page4},
+        [](Session& s) {
+            prepare(s, Figures{});
+            s.tc.lineEntered[19] = true;
+            s.tc.exemptionPersons = 11;
+        },
+        "{F1}");
     EXPECT_EQ(r.sounds, (Sounds{"beep", "tone 750 0.7", "beep"}));
     EXPECT_TRUE(showsAt(r.screen(), 4, 56, char(27) + std::string("Possible Audit Flag")));
     EXPECT_TRUE(showsAt(r.screen(), 4, 17, " 11 times $2,050 equals "));
@@ -297,15 +302,16 @@ TEST(Page4, DISABLED_NewFileNoteOnlyForACaseNeverSaved) {
         bool note;
     } cases[] = {{false, 0, true}, {true, 0, false}, {false, 3, false}};
     for (const auto& c : cases) {
-        const Outcome r = runFrom(Target{Screen::Page4},
-                                  [&](Session& s) {
-                                      prepare(s, Figures{});
-                                      s.tc.lineEntered[19] = true;
-                                      s.tc.exemptionPersons = 1;
-                                      s.run.caseSaved = c.saved;
-                                      s.tc.shownCaseNo = c.shownCaseNo;
-                                  },
-                                  "");
+        const Outcome r = runFrom(
+            Target{Screen::Page4},
+            [&](Session& s) {
+                prepare(s, Figures{});
+                s.tc.lineEntered[19] = true;
+                s.tc.exemptionPersons = 1;
+                s.run.caseSaved = c.saved;
+                s.tc.shownCaseNo = c.shownCaseNo;
+            },
+            "");
         EXPECT_EQ(showsAt(r.screen(), 21, 3, "This is a  NEW File."), c.note)
             << c.saved << " " << c.shownCaseNo;
     }

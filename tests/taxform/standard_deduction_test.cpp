@@ -16,8 +16,8 @@ TEST(StandardDeduction, TableByFilingStatus) {
     const struct {
         int status;
         float standard, unit;
-    } rows[] = {{1, 5450, 650}, {2, 3250, 800}, {3, 2725, 650}, {4, 4750, 800}, {0, 0, 0},
-                {-1, 0, 0},     {5, 0, 0}};
+    } rows[] = {{1, 5450, 650}, {2, 3250, 800}, {3, 2725, 650}, {4, 4750, 800},
+                {0, 0, 0},      {-1, 0, 0},     {5, 0, 0}};
     for (const auto& r : rows) {
         EXPECT_EQ(standardDeduction(r.status), r.standard) << r.status;
         EXPECT_EQ(ageBlindUnit(r.status), r.unit) << r.status;
@@ -33,8 +33,8 @@ struct ApplyCase {
 
 TEST(StandardDeduction, KeepsTheLargerAmount) {
     const ApplyCase cases[] = {
-        {2, 2000, 0, 3250, true},     {1, 5000, 1300, 6750, true}, {1, 6750, 1300, 6750, false},
-        {3, 2724, 0, 2725, true},     {4, 9000, 1600, 9000, false}, {4, 0, 1600, 6350, true},
+        {2, 2000, 0, 3250, true}, {1, 5000, 1300, 6750, true},  {1, 6750, 1300, 6750, false},
+        {3, 2724, 0, 2725, true}, {4, 9000, 1600, 9000, false}, {4, 0, 1600, 6350, true},
         {0, 100, 0, 100, false},
     };
     for (const auto& c : cases) {
