@@ -150,6 +150,31 @@ TEST(Page3, StandardDeductionWithTheIncreaseForAge) {
     EXPECT_TRUE(showsAt(r.screen(), 15, 46, "    6,750"));
 }
 
+// A line change that lifts the itemized total above the standard amount takes away the
+// messages the page showed when it was drawn.
+TEST(Page3, StandardDeductionMessagesGoWhenItIsNoLongerUsed) {
+    TempDir dir;
+    const Outcome r = runFrom(
+        Target{Screen::Page3, PageEntry::AskLine, 10},
+        [](Session& s) {
+            prepareCase(s, 1);
+            answerPages(s, 3);
+            s.run.screenContext = ScreenContext::Page3;
+            s.tc.ageBlindIncrease = 650;
+            ScreenBuffer& sc = s.con.screen();
+            sc.colours(9, 15).at(14, 2).write(" Standard Deduction includes");
+            sc.colours(30, 0).at(15, 56).write("Standard ");
+            sc.colours(14, 9).write(" deduction used");
+        },
+        "9000{Enter}");
+    ASSERT_EQ(r.end, "keys exhausted");
+    EXPECT_FALSE(r.session->tc.standardDeductionUsed);
+    EXPECT_EQ(r.session->tc.totalDeductions, 9000);
+    EXPECT_TRUE(showsAt(r.screen(), 15, 46, "    9,000"));
+    EXPECT_TRUE(showsAt(r.screen(), 15, 56, std::string(24, ' '))) << dump(r.screen());
+    EXPECT_TRUE(showsAt(r.screen(), 14, 2, std::string(78, ' ')));
+}
+
 TEST(Page3, OtherKeysAtTheItemizeQuestionBeepAndAskAgain) {
     TempDir dir;
     const Outcome r = page3("x{F1}5y");

@@ -147,6 +147,27 @@ TEST(Page4, EnterOnTheAmountShownKeepsTheCount) {
     }
 }
 
+// A count from the exemption worksheet that the checks refuse is shown on page 4, drawn again
+// over the worksheet's screen (the redraw carries 1 for too many persons, 2 for too few).
+TEST(Page4, RefusedWorksheetCountIsShownOnThePageDrawnAgain) {
+    TempDir dir;
+    auto setup = [](Session& s) {
+        prepare(s, Figures{1, 20000, 5450});
+        s.run.screenContext = ScreenContext::Page4;
+        s.tc.lineFromWorksheet[19] = true;
+    };
+    const Outcome tooFew = runFrom(Target{Screen::Page4, PageEntry::Redraw, 2}, setup, "");
+    EXPECT_EQ(tooFew.sounds, Sounds{"beep"});
+    EXPECT_TRUE(showsAt(tooFew.screen(), 3, 16, " E S T I M A T E D"));
+    EXPECT_TRUE(showsAt(tooFew.screen(), 4, 49, "At least claim self & spouse "));
+    EXPECT_TRUE(showsAt(tooFew.screen(), 4, 3, "19. EXEMPTIONS__(No. Persons)"));
+
+    const Outcome tooMany = runFrom(Target{Screen::Page4, PageEntry::Redraw, 1}, setup, "");
+    EXPECT_EQ(tooMany.sounds, Sounds{"beep"});
+    EXPECT_TRUE(showsAt(tooMany.screen(), 4, 56, "*$2,050 each exemption."));
+    EXPECT_FALSE(tooMany.session->tc.lineEntered[19]);
+}
+
 // Without a filing status page 4 asks for one instead of computing a tax.
 TEST(Page4, MissingFilingStatusSendsTheUserToTheStatusScreen) {
     TempDir dir;
