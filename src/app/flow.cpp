@@ -7,6 +7,7 @@
 #include "store/case_list.h"
 #include "store/identification.h"
 #include "store/password.h"
+#include "taxform/age_blind.h"
 #include "taxform/pages.h"
 
 namespace quorvale {
@@ -43,6 +44,8 @@ namespace {
             listCases(s);
         case Screen::Help:
             showHelpPage(s, t.detail);
+        case Screen::AgeBlindness:
+            askAgeBlindIncrease(s);
         case Screen::Page1:
             showGrossIncomePage(s, t.entry, t.detail);
         case Screen::Page2:
@@ -50,7 +53,7 @@ namespace {
         case Screen::Page3:
             showItemizedDeductionsPage(s, t.entry, t.detail);
         case Screen::Page4:
-            showPage4(s, t.entry);
+            showPage4(s, t.entry, t.detail);
     }
     startProgram(s);
 }

@@ -17,6 +17,7 @@ enum class Screen {
     PasswordPrompt,
     Identification,
     FilingStatus,
+    AgeBlindness,  // the age and blindness questions of the status in the case
     ListCases,
     Help,  // detail: the page number 1 to 3
     Page1,
@@ -30,7 +31,7 @@ enum class PageEntry {
     Top,      // from its top
     AskLine,  // at the ask step of the line in `line`
     End,      // at its end-of-page wait
-    Redraw,   // page 4 only: drawn again without setting the page up
+    Redraw,   // pages 2 and 4: drawn again without setting the page up
 };
 
 struct Target {

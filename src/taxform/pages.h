@@ -12,7 +12,8 @@ struct Session;
                                               int line = 0);
 [[noreturn]] void showItemizedDeductionsPage(Session& s, PageEntry entry = PageEntry::Top,
                                              int line = 0);
-// Page 4: Top is showPage4, Redraw is drawPage4, AskLine is enterExemptions.
-[[noreturn]] void showPage4(Session& s, PageEntry entry = PageEntry::Top);
+// Page 4: Top is showPage4, Redraw is drawPage4, AskLine is enterExemptions. A Redraw's detail
+// names a refusal of the count that a worksheet gave, shown on the page drawn again.
+[[noreturn]] void showPage4(Session& s, PageEntry entry = PageEntry::Top, int detail = 0);
 
 }  // namespace quorvale

@@ -256,7 +256,8 @@ TEST(Help, HelpKeepsTheScreenItWasOpenedFrom) {
     EXPECT_EQ(inHelp.context(), code(ScreenContext::Page3));
     const ScriptRun left =
         runFrom(Target{Screen::Help, PageEntry::Top, 1}, fromPage3, "{F1}{F1}{F1}");
-    EXPECT_EQ(left.end, "not built: page 3 is not built yet");
+    EXPECT_EQ(left.context(), code(ScreenContext::Page3));
+    EXPECT_TRUE(testing::showsAt(left.screen(), 3, 20, " I T E M I Z E D   D E D U C T I O N S "));
     EXPECT_EQ(left.session->run.helpPage, 0);
 }
 

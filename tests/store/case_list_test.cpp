@@ -109,9 +109,9 @@ TEST(CaseList, ARandomFileIsListedAndCalledUpWithoutACrash) {
     for (char& c : noise) c = static_cast<char>(random());
     testing::writeFile(kCaseFileName, noise);
     const ScriptRun listed = atNamePrompt("{F10}19{Enter}{F1}");
-    EXPECT_EQ(listed.end, "not built: page 1 is not built yet");
+    EXPECT_EQ(listed.context(), code(ScreenContext::Page1));
     const ScriptRun direct = atNamePrompt("19{Enter}{F1}");
-    EXPECT_EQ(direct.end, "not built: page 1 is not built yet");
+    EXPECT_EQ(direct.context(), code(ScreenContext::Page1));
     EXPECT_EQ(direct.session->overwriteRecord, 20);
 }
 
@@ -135,7 +135,7 @@ TEST(Retrieval, FromTheListACaseShowsItsNumberAndOpensOnItsPages) {
     EXPECT_EQ(s.run.caseNumber, 5);
     EXPECT_EQ(s.tc.shownCaseNo, 5);
     EXPECT_EQ(s.overwriteRecord, 6);
-    EXPECT_EQ(atNamePrompt("{F10}5{Enter}{F1}").end, "not built: page 1 is not built yet");
+    EXPECT_EQ(atNamePrompt("{F10}5{Enter}{F1}").context(), code(ScreenContext::Page1));
 }
 
 TEST(Retrieval, ByNumberAtTheNamePromptItShowsLikeACaseFromTheList) {

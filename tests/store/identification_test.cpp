@@ -62,7 +62,7 @@ TEST(Identification, ANewCaseFromTheFirstRunToTheFilingStatus) {
     TempDir dir;
     const ScriptRun run =
         runScript(kToNamePrompt + std::string("john doe{Enter}123456789{Enter}{F1}2"));
-    EXPECT_EQ(run.end, "not built: the age and blindness questions is not built yet");
+    EXPECT_EQ(run.context(), code(ScreenContext::AgeBlindness));
     const TaxCase& tc = run.session->tc;
     EXPECT_EQ(tc.taxpayerName, "JOHN DOE");
     EXPECT_EQ(tc.socialSecurityNo, "123-45-6789");
@@ -148,7 +148,7 @@ TEST(FilingStatus, ACaseFromTheFileGoesStraightToPageOne) {
     TempDir dir;
     const ScriptRun run = runFrom(
         Target{Screen::FilingStatus}, [](Session& s) { s.run.caseFileInUse = true; }, "");
-    EXPECT_EQ(run.end, "not built: page 1 is not built yet");
+    EXPECT_EQ(run.context(), code(ScreenContext::Page1));
 }
 
 TEST(FilingStatus, TheLabelAfterLoadingComesFromTheSecondSet) {

@@ -1,0 +1,178 @@
+#include "taxform/form_page.h"
+
+#include <string>
+
+#include "app/dispatcher.h"
+#include "app/spine.h"
+#include "console/console.h"
+#include "console/number_forms.h"
+#include "core/session.h"
+#include "entry/field_entry.h"
+
+namespace quorvale {
+namespace {
+
+// The stamp of a case not tied to the file: "hh:mm" on a 12-hour clock and "mm-dd-yy".
+void stampNow(Session& s) {
+    const std::string time = s.con.time();  // hh:mm:ss
+    const std::string date = s.con.date();  // mm-dd-yyyy
+    if (time.size() < 5 || date.size() < 10) return;
+    int hour = (time[0] - '0') * 10 + (time[1] - '0');
+    const char* suffix = hour >= 12 ? "PM" : "AM";
+    if (hour > 12) hour -= 12;
+    s.tc.stampTime = joinedNumber(static_cast<float>(hour)) + time.substr(2, 3) + " " + suffix;
+    s.tc.stampDate = date.substr(0, 6) + date.substr(8, 2);
+}
+
+std::string pageNumberFor(ScreenContext c) {
+    switch (c) {
+        case ScreenContext::Page1:
+            return "1";
+        case ScreenContext::Page2:
+            return "2";
+        case ScreenContext::Page3:
+            return "3";
+        case ScreenContext::Page4:
+            return "4";
+        default:
+            return "";
+    }
+}
+
+float& amount(Session& s, float TaxCase::*field) {
+    return s.tc.*field;
+}
+
+void retrievedBanner(Session& s) {
+    s.con.screen().colours(0, 4).at(3, 64).write(" Retrieved File ");
+    s.con.screen().setColours(15, 9);
+}
+
+std::string scans(std::initializer_list<std::uint8_t> codes) {
+    std::string out;
+    for (std::uint8_t c : codes) out.push_back(static_cast<char>(c));
+    return out;
+}
+
+}  // namespace
+
+void drawFormHeader(Session& s) {
+    ScreenBuffer& sc = s.con.screen();
+    sc.clear();
+    drawPageFrame(s);
+    s.entry.pageNumberText = pageNumberFor(s.run.screenContext);
+    if (!s.run.caseFileInUse) stampNow(s);
+    sc.colours(7, 9, 0).at(25, 1).write(s.run.functionKeyBar[1]);
+    sc.colours(7, 9, 0).at(24, 1).write(s.run.functionKeyBar[0]);
+    sc.setColours(15, 9, 9);
+    sc.at(1, 53).repeat(222, 1);
+    sc.at(1, 78).repeat(221, 1);
+    sc.at(2, 53).repeat(223, 26);
+    sc.colours(0, 7).at(1, 2).write("Created/Changed at" + s.tc.stampTime + " " + s.tc.stampDate);
+    sc.colours(9, 0, 0).at(1, 45).write("Page " + s.entry.pageNumberText);
+    sc.colours(14, 9, 9).at(1, 54).write("*Signifigant 1990 notes");
+    sc.colours(15, 9).at(2, 3).write(s.tc.caseHeading + s.tc.filingStatusLabel);
+    if (s.tc.recordLoaded)
+        sc.at(2, 69).write(" Rec. #" + plainNumber(static_cast<float>(s.tc.shownCaseNo)));
+    sc.at(3, 2).repeat(176, 78);
+    sc.at(25, 1);
+}
+
+void workLine(Session& s, const FormLine& line, Target afterWorksheet) {
+    s.entry.fieldRow = line.row;
+    if (s.tc.lineFromWorksheet[line.number] || s.tc.lineEntered[line.number]) {
+        s.con.screen().at(line.row, 3).write(line.label);
+        showLine(s, line);
+        return;
+    }
+    askLine(s, line, afterWorksheet);
+}
+
+void askLine(Session& s, const FormLine& line, Target afterWorksheet) {
+    ScreenBuffer& sc = s.con.screen();
+    s.entry.fieldRow = line.row;
+    s.entry.currentLineLabel = std::string(line.label);
+    sc.colours(15, 9, 9).at(line.row, 3).write(line.label);
+    if (line.beforeEntry) line.beforeEntry(s);
+    enterAmount(s, FieldUse::Line);
+    s.tc.lineEntered[line.number] = true;
+    // Enter on the amount the page drew there (a line change) keeps the amount as it is: the
+    // field shows it grouped with commas, which would read as its first group only.
+    if (!s.entry.fieldUnchanged) {
+        amount(s, line.value) = toSingle(leadingNumber(s.entry.fieldText));
+        if (line.atEntry) line.atEntry(s);
+    }
+    if (s.tc.lineFromWorksheet[line.number]) goTo(afterWorksheet);
+    showLine(s, line);
+}
+
+void showLine(Session& s, const FormLine& line) {
+    ScreenBuffer& sc = s.con.screen();
+    if (line.beforeShow) line.beforeShow(s);
+    const float value = amount(s, line.shown ? line.shown : line.value);
+    sc.at(line.row, 45).write(formatMask(value, "#,###,###"));
+    sc.setColours(15, 9);
+    if (line.afterShow) line.afterShow(s);
+}
+
+void waitAtPageEnd(Session& s) {
+    ScreenBuffer& sc = s.con.screen();
+    EntryState& e = s.entry;
+    for (;;) {
+        sc.colours(29, 9).at(24, 1).write(" <F1>");
+        sc.colours(7, 9).write("Next Page");
+        sc.setColours(15, 9, 9);
+        e.activeProfile = 1;
+        e.fieldColumn = 1;
+        e.fieldRow = 22;
+        InputProfile& p = e.profiles[1];
+        p.lowChar = p.highChar = 0;
+        p.allowedChars.clear();
+        // F4 has no line to work on here, whatever case is in memory.
+        p.lowScan = keys::kF5;
+        p.highScan = keys::kF8;
+        p.extraScans = scans({keys::kF1, keys::kF2, keys::kF3});
+        if (s.tc.recordLoaded) retrievedBanner(s);
+        e.fieldWidth = 1;
+        sc.setCursorVisible(false);
+        editField(s);
+        if (!s.run.endingKey.empty()) dispatchKey(s);
+    }
+}
+
+bool waitAtPage4End(Session& s) {
+    ScreenBuffer& sc = s.con.screen();
+    EntryState& e = s.entry;
+    sc.colours(7, 9).at(24, 1).write(" <F1>Next Page    ");
+    sc.colours(29, 9, 0).write("<F2>");
+    sc.colours(7, 9).write("Prior Page");
+    e.activeProfile = 1;
+    e.fieldRow = 23;
+    e.fieldColumn = 45;
+    e.fieldWidth = 2;
+    InputProfile& p = e.profiles[1];
+    p.lowChar = p.highChar = 0;
+    p.allowedChars = std::string("1234") + char(keys::kEnter) + char(keys::kBackspace);
+    p.foldUpper = true;
+    // F4 works only in a line field. A case read from the file, called up or not, takes the
+    // same keys.
+    if (s.tc.recordLoaded) {
+        p.lowScan = keys::kF5;
+        p.highScan = keys::kF8;
+        p.extraScans = scans({keys::kAltP, keys::kF1, keys::kF2, keys::kF3});
+        retrievedBanner(s);
+    } else {
+        p.lowScan = keys::kF1;
+        p.highScan = keys::kF2;
+        p.extraScans = scans({keys::kAltP, keys::kF3, keys::kF5, keys::kF6, keys::kF7, keys::kF8});
+    }
+    sc.setCursorVisible(false);
+    sc.setColours(14, 9, 9);
+    editField(s);
+    if (s.run.endingKey.empty()) return true;
+    sc.at(23, 1).repeat(' ', 60);
+    dispatchKey(s);
+    return false;
+}
+
+}  // namespace quorvale

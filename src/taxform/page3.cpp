@@ -1,0 +1,302 @@
+// Page 3: the itemized deductions, lines 9 to 17, and their total against the standard
+// deduction, line 18.
+#include <array>
+
+#include "app/spine.h"
+#include "console/console.h"
+#include "console/number_forms.h"
+#include "core/session.h"
+#include "taxform/form_page.h"
+#include "taxform/line_rules.h"
+#include "taxform/pages.h"
+#include "taxform/standard_deduction.h"
+
+namespace quorvale {
+namespace {
+
+void yellow(ScreenBuffer& sc) {
+    sc.setColours(14, 9, 9);
+}
+void white(ScreenBuffer& sc) {
+    sc.setColours(15, 9, 9);
+}
+
+template <float TaxCase::*Field>
+void notNegative(Session& s) {
+    s.tc.*Field = notBelowZero(s.tc.*Field);
+}
+
+// Lines 9 and 16: typed at 100%, counted above a floor of line 8.
+struct FlooredLine {
+    int row;
+    float TaxCase::*gross;
+    float TaxCase::*deduction;
+    double rate;
+    const char* hint;
+    const char* rule;
+};
+
+constexpr FlooredLine kMedical{4,
+                               &TaxCase::medicalGross,
+                               &TaxCase::medicalDeduction,
+                               kMedicalFloorRate,
+                               "Insert 100% of Expenses  ",
+                               "Excess of 7.5% of Line 8"};
+constexpr FlooredLine kMisc{11,
+                            &TaxCase::miscGross,
+                            &TaxCase::miscDeduction,
+                            kMiscFloorRate,
+                            "Insert 100% Msc Expenses",
+                            "Excess of 2% of Line 8  "};
+
+void recompute(Session& s, const FlooredLine& f) {
+    s.tc.*f.deduction = aboveFloor(s.tc.*f.gross, s.tc.adjustedGrossIncome, f.rate);
+}
+
+template <const FlooredLine& F>
+void hint(Session& s) {
+    ScreenBuffer& sc = s.con.screen();
+    yellow(sc);
+    sc.at(F.row, 55).write(F.hint);
+    white(sc);
+}
+
+template <const FlooredLine& F>
+void floorAtEntry(Session& s) {
+    yellow(s.con.screen());
+    recompute(s, F);
+    s.con.screen().at(F.row, 55).write(F.rule);
+}
+
+template <const FlooredLine& F>
+void floorAndMemo(Session& s) {
+    recompute(s, F);
+    s.con.screen().at(F.row, 24).write("(MEMO GROSS $" + plainNumber(s.tc.*F.gross) + ")");
+}
+
+template <const FlooredLine& F>
+void ruleText(Session& s) {
+    ScreenBuffer& sc = s.con.screen();
+    yellow(sc);
+    sc.at(F.row, 55).write(F.rule);
+    white(sc);  // so that the next line is white when it is only shown
+}
+
+void mortgageNotes(Session& s) {
+    ScreenBuffer& sc = s.con.screen();
+    yellow(sc);
+    sc.at(7, 40).write("*Generally unlimited for mortgages");
+    sc.at(8, 3).write(
+        "obtained before Oct. 14, 1987; thereafter, limited to interest on lesser of");
+    sc.at(9, 3).write(
+        "$1,100,000 or amount outstanding on debt used to acquire and improve a home");
+    sc.at(10, 3).write("plus $100,000.");
+    white(sc);
+}
+
+void personalInterestNotes(Session& s) {
+    ScreenBuffer& sc = s.con.screen();
+    sc.at(7, 40).repeat(' ', 39);
+    for (int row = 8; row <= 10; ++row) sc.at(row, 3).repeat(' ', 77);
+    yellow(sc);
+    sc.at(8, 40).write("*Generally limited to 10% of total paid.");
+    sc.at(9, 10).write("(Insert 100% of amount paid.  Will be deducted at 10%)");
+    white(sc);
+}
+
+void tenthAtEntry(Session& s) {
+    ScreenBuffer& sc = s.con.screen();
+    yellow(sc);
+    sc.at(7, 55).writeLine("10% of Gross amt @ $" + s.entry.fieldText);
+    s.tc.personalInterest = personalInterestTenth(s.tc.personalInterest);
+}
+
+void clearPersonalInterestNotes(Session& s) {
+    s.con.screen().at(8, 40).repeat(' ', 40);
+    s.con.screen().at(9, 3).repeat(' ', 77);
+    notNegative<&TaxCase::personalInterest>(s);
+}
+
+void personalInterestMemoShown(Session& s) {
+    ScreenBuffer& sc = s.con.screen();
+    s.tc.personalInterestMemo = personalInterestMemo(s.tc.personalInterest);
+    yellow(sc);
+    sc.at(7, 55).write("10% of Gross Amt $" +
+                       plainNumber(static_cast<float>(s.tc.personalInterestMemo)));
+    white(sc);
+}
+
+void investmentInterestNotes(Session& s) {
+    ScreenBuffer& sc = s.con.screen();
+    yellow(sc);
+    sc.at(9, 3).write("                                *Generally deductible only to the extent ");
+    sc.at(10, 3).write("of investment income.  However, 10% of interest expense in excess of in- ");
+    sc.at(11, 3).write("vestment income, up to $1000, is generally allowed in 1990.");
+    white(sc);
+}
+
+void clearInvestmentInterestNotes(Session& s) {
+    for (int row = 9; row <= 11; ++row) s.con.screen().at(row, 2).repeat(' ', 77);
+}
+
+void casualtySign(Session& s) {
+    s.tc.casualtyLosses = withoutSign(s.tc.casualtyLosses);
+}
+
+const std::array<FormLine, 9> kLines = {{
+    {.number = 9,
+     .row = 4,
+     .label = " 9. Medical Expenses_____________________$",
+     .value = &TaxCase::medicalGross,
+     .beforeEntry = hint<kMedical>,
+     .atEntry = floorAtEntry<kMedical>,
+     .beforeShow = floorAndMemo<kMedical>,
+     .shown = &TaxCase::medicalDeduction,
+     .afterShow = ruleText<kMedical>},
+    {.number = 10,
+     .row = 5,
+     .label = "10. Taxes Paid_____________________________",
+     .value = &TaxCase::taxesPaid,
+     .beforeShow = notNegative<&TaxCase::taxesPaid>,
+     .afterShow = mortgageNotes},
+    {.number = 11,
+     .row = 6,
+     .label = "11. Home Mortgage Interest_________________",
+     .value = &TaxCase::mortgageInterest,
+     .beforeShow = notNegative<&TaxCase::mortgageInterest>,
+     .afterShow = personalInterestNotes},
+    {.number = 12,
+     .row = 7,
+     .label = "12. Credit-card/Other personal Interest____",
+     .value = &TaxCase::personalInterest,
+     .atEntry = tenthAtEntry,
+     .beforeShow = clearPersonalInterestNotes,
+     .afterShow = personalInterestMemoShown},
+    {.number = 13,
+     .row = 8,
+     .label = "13. Investment Interest Expense____________",
+     .value = &TaxCase::investmentInterest,
+     .beforeEntry = investmentInterestNotes,
+     .beforeShow = notNegative<&TaxCase::investmentInterest>,
+     .afterShow = clearInvestmentInterestNotes},
+    {.number = 14,
+     .row = 9,
+     .label = "14. Charitable Contributions_______________",
+     .value = &TaxCase::charitableContributions,
+     .beforeShow = notNegative<&TaxCase::charitableContributions>},
+    // The sign goes at entry, so a worksheet total loses it too.
+    {.number = 15,
+     .row = 10,
+     .label = "15. Casualty Losses________________________",
+     .value = &TaxCase::casualtyLosses,
+     .atEntry = casualtySign,
+     .beforeShow = notNegative<&TaxCase::casualtyLosses>},
+    {.number = 16,
+     .row = 11,
+     .label = "16. Miscellaneous Expenses_________________",
+     .value = &TaxCase::miscGross,
+     .beforeEntry = hint<kMisc>,
+     .atEntry = floorAtEntry<kMisc>,
+     .beforeShow = floorAndMemo<kMisc>,
+     .shown = &TaxCase::miscDeduction,
+     .afterShow = ruleText<kMisc>},
+    {.number = 17,
+     .row = 12,
+     .label = "17. Moving Expenses________________________",
+     .value = &TaxCase::movingExpenses,
+     .beforeShow = notNegative<&TaxCase::movingExpenses>},
+}};
+
+const Target kTop{Screen::Page3, PageEntry::Top};
+
+void askItemize(Session& s) {
+    ScreenBuffer& sc = s.con.screen();
+    sc.at(11, 18).repeat('_', 44);
+    for (;;) {
+        sc.colours(14, 9).at(10, 18).write("Do you wish to itemize deductions?  (Y or N)");
+        s.run.cursorShown = false;
+        const Key key = s.con.waitKey();
+        discardTypeAhead(s);
+        const int answer = key.extended ? 0 : key.code;
+        if (answer == 'Y' || answer == 'y') {
+            s.con.tone(250, 0.7);
+            s.run.cursorShown = true;
+            break;
+        }
+        if (answer == 'N' || answer == 'n') {
+            for (int line = 9; line <= 17; ++line) s.tc.lineEntered[line] = true;
+            break;
+        }
+        s.con.beep();
+    }
+    sc.at(10, 18).repeat(' ', 50);
+    sc.at(11, 18).repeat(' ', 44);
+}
+
+[[noreturn]] void line18AndWait(Session& s) {
+    ScreenBuffer& sc = s.con.screen();
+    TaxCase& tc = s.tc;
+    tc.totalDeductions = itemizedTotal(tc);
+    s.entry.fieldRow = 13;
+    sc.colours(15, 9, 9).at(13, 2).repeat('_', 78);
+    applyStandardDeduction(s);
+    sc.colours(15, 9, 9).at(15, 3).write("18. TOTAL DEDUCTIONS______________________$");
+    sc.colours(tc.totalDeductionsShown ? 15 : 14, 9, 9)
+        .write(formatMask(tc.totalDeductions, "#,###,###"));
+    tc.totalDeductionsShown = true;
+    // The wait shows no field, the first time as every later time.
+    s.run.cursorShown = false;
+    sc.colours(15, 9, 9).at(16, 1).repeat(204, 1).repeat(205, 78).repeat(185, 1);
+    const char* references[] = {
+        "    Refer To      * -502   Medical and Dental Expenses",
+        "     These        * -521   Moving Expenses",
+        "  I N C O M E     * -526   Charitable Contributions",
+        "     T A X        * -529   Miscellaneous Deductions",
+        "  Publications    * -545   Interest Expense  -963 Home Mortgage Interest",
+    };
+    for (int i = 0; i < 5; ++i) sc.at(17 + i, 2).write(references[i]);
+    waitAtPageEnd(s);
+}
+
+[[noreturn]] void workFrom(Session& s, std::size_t first) {
+    for (std::size_t i = first; i < kLines.size(); ++i) workLine(s, kLines[i], kTop);
+    line18AndWait(s);
+}
+
+[[noreturn]] void drawFromTop(Session& s) {
+    ScreenBuffer& sc = s.con.screen();
+    s.run.screenContext = ScreenContext::Page3;
+    sc.setColours(15, 9);
+    s.entry.fieldColumn = 45;
+    s.run.cursorShown = true;
+    drawFormHeader(s);
+    sc.colours(9, 7).at(3, 20).write(" I T E M I Z E D   D E D U C T I O N S ");
+    sc.setColours(15, 9, 9);
+    if (!s.tc.lineEntered[9]) {
+        askItemize(s);
+        sc.setColours(15, 9, 9);
+    }
+    workFrom(s, 0);
+}
+
+}  // namespace
+
+void showItemizedDeductionsPage(Session& s, PageEntry entry, int line) {
+    switch (entry) {
+        case PageEntry::AskLine:
+            for (std::size_t i = 0; i < kLines.size(); ++i) {
+                if (kLines[i].number != line) continue;
+                askLine(s, kLines[i], kTop);
+                workFrom(s, i + 1);
+            }
+            drawFromTop(s);  // not a line of this page
+        case PageEntry::End:
+            waitAtPageEnd(s);
+        case PageEntry::Top:
+        case PageEntry::Redraw:
+            drawFromTop(s);
+    }
+    drawFromTop(s);
+}
+
+}  // namespace quorvale
