@@ -8,21 +8,10 @@
 #include "console/number_forms.h"
 #include "core/session.h"
 #include "entry/field_entry.h"
+#include "store/case_file.h"
 
 namespace quorvale {
 namespace {
-
-// The stamp of a case not tied to the file: "hh:mm" on a 12-hour clock and "mm-dd-yy".
-void stampNow(Session& s) {
-    const std::string time = s.con.time();  // hh:mm:ss
-    const std::string date = s.con.date();  // mm-dd-yyyy
-    if (time.size() < 5 || date.size() < 10) return;
-    int hour = (time[0] - '0') * 10 + (time[1] - '0');
-    const char* suffix = hour >= 12 ? "PM" : "AM";
-    if (hour > 12) hour -= 12;
-    s.tc.stampTime = joinedNumber(static_cast<float>(hour)) + time.substr(2, 3) + " " + suffix;
-    s.tc.stampDate = date.substr(0, 6) + date.substr(8, 2);
-}
 
 std::string pageNumberFor(ScreenContext c) {
     switch (c) {
@@ -61,7 +50,7 @@ void drawFormHeader(Session& s) {
     sc.clear();
     drawPageFrame(s);
     s.entry.pageNumberText = pageNumberFor(s.run.screenContext);
-    if (!s.run.caseFileInUse) stampNow(s);
+    if (!s.run.caseFileInUse) makeStamp(s);
     sc.colours(7, 9, 0).at(25, 1).write(s.run.functionKeyBar[1]);
     sc.colours(7, 9, 0).at(24, 1).write(s.run.functionKeyBar[0]);
     sc.setColours(15, 9, 9);
