@@ -45,7 +45,8 @@ void restoreNow() {
 }
 
 bool isCrash(int sig) {
-    return std::find(std::begin(kCrashSignals), std::end(kCrashSignals), sig) != std::end(kCrashSignals);
+    return std::find(std::begin(kCrashSignals), std::end(kCrashSignals), sig) !=
+           std::end(kCrashSignals);
 }
 
 void onSignal(int sig, siginfo_t* info, void*) {
@@ -64,7 +65,9 @@ void onSignal(int sig, siginfo_t* info, void*) {
     errno = savedErrno;
 }
 
-void onExit() { restoreNow(); }
+void onExit() {
+    restoreNow();
+}
 
 void install(int sig, bool keepIgnored) {
     struct sigaction previous {};
@@ -108,6 +111,8 @@ void armRestore(int fd, const termios& modes, const std::string& codes) {
     ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
-void disarmRestore() { g_armed = 0; }
+void disarmRestore() {
+    g_armed = 0;
+}
 
 }  // namespace quorvale::terminal

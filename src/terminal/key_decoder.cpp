@@ -14,10 +14,9 @@ struct CodeScan {
 
 // The cursor block and keypad, as the PC keyboard reports them.
 constexpr CodeScan kCursorKeys[] = {
-    {KEY_HOME, 71}, {KEY_UP, 72},   {KEY_PPAGE, 73}, {KEY_LEFT, 75}, {KEY_B2, 76},
-    {KEY_RIGHT, 77}, {KEY_END, 79}, {KEY_DOWN, 80},  {KEY_NPAGE, 81}, {KEY_IC, 82},
-    {KEY_DC, 83},    {KEY_BTAB, 15}, {KEY_A1, 71},   {KEY_A3, 73},    {KEY_C1, 79},
-    {KEY_C3, 81},
+    {KEY_HOME, 71}, {KEY_UP, 72},   {KEY_PPAGE, 73}, {KEY_LEFT, 75}, {KEY_B2, 76}, {KEY_RIGHT, 77},
+    {KEY_END, 79},  {KEY_DOWN, 80}, {KEY_NPAGE, 81}, {KEY_IC, 82},   {KEY_DC, 83}, {KEY_BTAB, 15},
+    {KEY_A1, 71},   {KEY_A3, 73},   {KEY_C1, 79},    {KEY_C3, 81},
 };
 
 }  // namespace

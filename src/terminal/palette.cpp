@@ -17,7 +17,8 @@ constexpr int kScreenPairs8 = 8 * 8;
 
 ColourDepth chooseDepth(bool hasColours, int colours, int colourPairs) {
     if (!hasColours) return ColourDepth::None;
-    if (colours >= 16 && colourPairs >= kScreenPairs16 + kBorderPairs16) return ColourDepth::Sixteen;
+    if (colours >= 16 && colourPairs >= kScreenPairs16 + kBorderPairs16)
+        return ColourDepth::Sixteen;
     if (colours >= 8 && colourPairs >= kScreenPairs8) return ColourDepth::Eight;
     return ColourDepth::None;
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -45,7 +46,9 @@ struct RawInput {
     std::uint32_t value;
 };
 
-bool sameCell(const Cell& a, const Cell& b) { return a.ch == b.ch && a.fg == b.fg && a.bg == b.bg; }
+bool sameCell(const Cell& a, const Cell& b) {
+    return a.ch == b.ch && a.fg == b.fg && a.bg == b.bg;
+}
 
 // The escape codes that give the terminal back (attributes, colours, cursor, keypad, the
 // normal screen), with any padding removed: only write() may send them.
@@ -67,6 +70,22 @@ std::string restoreCodes() {
         }
     }
     return codes;
+}
+
+// Whether the locale the environment names (LC_ALL, else LC_CTYPE, else LANG) is a UTF-8 one.
+bool asksForUtf8() {
+    const char* name = nullptr;
+    for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(var);
+        if (value != nullptr && *value != '\0') {
+            name = value;
+            break;
+        }
+    }
+    if (name == nullptr) return false;
+    std::string lower(name);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
 }
 
 attr_t attributesOf(const CellLook& look) {
@@ -139,7 +158,10 @@ TerminalConsole::TerminalConsole() : state_(std::make_unique<State>()) {
     State& st = *state_;
     // Wide characters need the user's character set; numbers are read and written in one fixed
     // form whatever the locale says.
-    std::setlocale(LC_ALL, "");
+    if (std::setlocale(LC_ALL, "") == nullptr && asksForUtf8()) {
+        // The locale named is not installed, but the terminal speaks UTF-8 all the same.
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+    }
     const char* codeset = nl_langinfo(CODESET);
     const bool unicode =
         codeset && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0);
@@ -337,7 +359,8 @@ std::optional<Key> TerminalConsole::decode(bool keyCode, std::uint32_t value) {
         // for the rest of a sequence, so whatever belongs to this Esc is here by now.
         if (const auto next = readRaw(st.pending, 0)) {
             if (!next->keyCode)
-                if (const auto alt = terminal::altKey(static_cast<char32_t>(next->value))) return alt;
+                if (const auto alt = terminal::altKey(static_cast<char32_t>(next->value)))
+                    return alt;
             st.pending.push_front(*next);
         }
         return Key::character(keys::kEsc);
@@ -370,6 +393,8 @@ void TerminalConsole::afterPrinting() {
     ::wrefresh(stdscr);
 }
 
-std::unique_ptr<Console> makeTerminalConsole() { return std::make_unique<TerminalConsole>(); }
+std::unique_ptr<Console> makeTerminalConsole() {
+    return std::make_unique<TerminalConsole>();
+}
 
 }  // namespace quorvale

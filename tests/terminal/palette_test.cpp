@@ -12,10 +12,21 @@ constexpr int kBlack = 0, kRed = 1, kGreen = 2, kYellow = 3, kBlue = 4, kMagenta
               kWhite = 7, kBright = 8;
 
 TEST(Palette, PcColoursInCursesOrder) {
-    const int expected[16] = {kBlack,           kBlue,           kGreen,           kCyan,
-                              kRed,             kMagenta,        kYellow,          kWhite,
-                              kBlack + kBright, kBlue + kBright, kGreen + kBright, kCyan + kBright,
-                              kRed + kBright,   kMagenta + kBright, kYellow + kBright,
+    const int expected[16] = {kBlack,
+                              kBlue,
+                              kGreen,
+                              kCyan,
+                              kRed,
+                              kMagenta,
+                              kYellow,
+                              kWhite,
+                              kBlack + kBright,
+                              kBlue + kBright,
+                              kGreen + kBright,
+                              kCyan + kBright,
+                              kRed + kBright,
+                              kMagenta + kBright,
+                              kYellow + kBright,
                               kWhite + kBright};
     for (int pc = 0; pc < 16; ++pc) EXPECT_EQ(cursesColour(pc), expected[pc]) << "colour " << pc;
 }
@@ -79,13 +90,13 @@ TEST(Palette, CellsDrawnBlank) {
         int fg, bg;
         bool blank;
     } cases[] = {
-        {1, 9, true},   {9, 9, false}, {9, 1, false}, {15, 7, false}, {7, 15, true},
-        {0, 8, true},   {17, 1, true}, {31, 15, false}, {14, 9, false}, {4, 12, true},
+        {1, 9, true}, {9, 9, false}, {9, 1, false},   {15, 7, false}, {7, 15, true},
+        {0, 8, true}, {17, 1, true}, {31, 15, false}, {14, 9, false}, {4, 12, true},
     };
     for (const auto& c : cases) {
         for (ColourDepth depth : {ColourDepth::Sixteen, ColourDepth::Eight, ColourDepth::None}) {
-            const CellLook look =
-                lookOf(Cell{'X', static_cast<std::uint8_t>(c.fg), static_cast<std::uint8_t>(c.bg)}, depth);
+            const CellLook look = lookOf(
+                Cell{'X', static_cast<std::uint8_t>(c.fg), static_cast<std::uint8_t>(c.bg)}, depth);
             EXPECT_EQ(look.blank, c.blank) << "fg " << c.fg << " bg " << c.bg;
             if (look.blank) {
                 EXPECT_FALSE(look.blink || look.bold);
