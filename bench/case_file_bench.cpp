@@ -11,7 +11,6 @@
 #include "console/key_script.h"
 #include "console/script_console.h"
 #include "core/flow.h"
-#include "core/not_built.h"
 #include "core/session.h"
 #include "store/case_file.h"
 #include "store/password.h"

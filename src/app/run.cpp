@@ -11,7 +11,6 @@
 #include "console/key_script.h"
 #include "console/script_console.h"
 #include "core/flow.h"
-#include "core/not_built.h"
 #include "core/session.h"
 #include "sound/sound_speaker.h"
 
@@ -118,9 +117,6 @@ int runHeadless(const Options& options) {
         console.finish("program ended");
     } catch (const ScriptExhausted&) {
         console.finish("keys exhausted");
-    } catch (const NotBuilt& e) {
-        std::cerr << "quorvale: " << e.what() << "\n";
-        console.finish("program ended");
     }
     return 0;
 }
@@ -130,13 +126,7 @@ int runInteractive(const Options& options, std::unique_ptr<Console> console) {
     configure(*console, options, false, soundLog);
     Session session(*console);
     session.settings.defaultPassword = options.defaultPassword;
-    try {
-        runFlow(session);
-    } catch (const NotBuilt& e) {
-        console.reset();
-        std::cerr << "quorvale: " << e.what() << "\n";
-        return 0;
-    }
+    runFlow(session);
     return 0;
 }
 

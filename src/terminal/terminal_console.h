@@ -1,10 +1,43 @@
 #pragma once
 // The console in the user's terminal, drawn with ncursesw.
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "console/console.h"
 
 namespace quorvale {
+
+// Shows the screen buffer centred in the terminal (a message instead while the window is smaller
+// than 80 x 25) and reads the keyboard as PC keys. The terminal is drawn only when the program
+// asks for a key, and then only where the buffer changed.
+class TerminalConsole : public Console {
+  public:
+    // Takes over the terminal; throws PlatformError when it cannot be used.
+    TerminalConsole();
+    // Gives the terminal back as it was.
+    ~TerminalConsole() override;
+    TerminalConsole(const TerminalConsole&) = delete;
+    TerminalConsole& operator=(const TerminalConsole&) = delete;
+
+    std::optional<Key> pollKey() override;
+    Key waitKey() override;
+
+    // Brings the terminal up to date with the screen buffer now.
+    void present();
+
+  protected:
+    void beforePrinting() override;
+    void afterPrinting() override;
+
+  private:
+    // One character or curses key code from the terminal: the key it stands for, if any.
+    std::optional<Key> decode(bool keyCode, std::uint32_t value);
+    void resized();
+
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // Takes over the terminal; it is restored when the console is destroyed, and on every signal
 // that ends the program.

@@ -9,7 +9,6 @@
 #include "app/options.h"
 #include "console/key_script.h"
 #include "core/flow.h"
-#include "core/not_built.h"
 
 namespace quorvale::testing {
 
@@ -49,8 +48,6 @@ Run runFrom(Target start, const std::function<void(Session&)>& setup, const std:
         run.end = "program ended";
     } catch (const ScriptExhausted&) {
         run.end = "keys exhausted";
-    } catch (const NotBuilt& e) {
-        run.end = std::string("not built: ") + e.what();
     }
     return run;
 }
