@@ -114,7 +114,7 @@ double leadingNumber(std::string_view text) {
     const std::size_t start = i;
     std::size_t mantissaDigits = 0;
     while (isDigit(i)) ++i, ++mantissaDigits;
-    if (i < n && compact[i] == '.') {
+    if (mantissaDigits > 0 && i < n && compact[i] == '.') {
         ++i;
         while (isDigit(i)) ++i, ++mantissaDigits;
     }

@@ -19,6 +19,7 @@ enum class Screen {
     FilingStatus,
     AgeBlindness,  // the age and blindness questions of the status in the case
     ListCases,
+    LineChange,  // on the page shown, which stays on the screen
     Help,  // detail: the page number 1 to 3
     Page1,
     Page2,

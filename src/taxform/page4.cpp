@@ -117,6 +117,7 @@ void showResaveReminder(Session& s, float before, float now) {
 [[noreturn]] void enterExemptions(Session& s, Refusal pending = kNone) {
     ScreenBuffer& sc = s.con.screen();
     TaxCase& tc = s.tc;
+    bool refused = pending != kNone;  // the field now shows a refused count or a refusal
     for (;;) {
         sc.colours(14, 9).at(4, 56).write("*$2,050 each exemption.");
         sc.at(5, 25).write("See Tax Publication -501 For Information on Exemptions");
@@ -134,17 +135,20 @@ void showResaveReminder(Session& s, float before, float now) {
             } else {
                 s.entry.fieldRow = 4;
                 enterAmount(s, FieldUse::Line);
-                // Enter on the amount the page drew there keeps the count.
-                keep = s.entry.fieldUnchanged;
+                // Enter on the amount the page drew there keeps the count; after a refusal the
+                // field holds the refused count or the refusal, which must be read again.
+                keep = s.entry.fieldUnchanged && !refused;
                 if (!keep) persons = leadingNumber(s.entry.fieldText);
                 refusal = keep ? kNone : refusalOf(checkExemptionCount(tc.filingStatus, persons));
                 // A worksheet's refused count is shown on the page, drawn again.
                 if (refusal != kNone && tc.lineFromWorksheet[19])
                     goToPage(Screen::Page4, PageEntry::Redraw, refusal);
             }
+            if (refusal != kNone) refused = true;
             if (refusal == kTooMany) {
                 s.con.beep();
-                sc.at(4, 40).repeat(' ', 7);
+                // The whole field too: a digit left of a refused "100" would join the next count.
+                sc.at(4, 40).repeat(' ', 14);
                 break;  // asked again from its note
             }
             sc.setColours(15, 9);

@@ -71,7 +71,7 @@ TEST(NumberForms, LeadingNumberRule) {
         {"", 0},           {"-", 0},         {"12 5", 125},      {"12,345", 12},
         {"  1234567", 1234567}, {"-500", -500}, {"+42", 42},     {"- 5", -5},
         {"1.5E+3", 1500},  {"1E", 1},        {"abc", 0},         {" 750", 750},
-        {".5", 0.5},       {"3RD AVENUE", 3}, {"7 7 7", 777},   {"1e-2", 0.01},
+        {".5", 0},         {"1.5", 1.5},       {"3RD AVENUE", 3}, {"7 7 7", 777},   {"1e-2", 0.01},
     };
     for (const auto& [text, expected] : cases) EXPECT_DOUBLE_EQ(leadingNumber(text), expected) << text;
     EXPECT_TRUE(std::isinf(leadingNumber("1E999")));

@@ -6,6 +6,7 @@
 #include "console/script_console.h"
 #include "core/flow.h"
 #include "core/session.h"
+#include "support/harness.h"
 #include "support/screen_text.h"
 
 namespace quorvale {
@@ -100,6 +101,29 @@ TEST(LineChange, AFunctionKeyAtThePromptGoesToTheDispatcher) {
     const Change c = change(ScreenContext::Page3, "{F4}{F2}");
     EXPECT_EQ(c.target.screen, Screen::Page2);
     EXPECT_EQ(c.sounds, (std::vector<std::string>{"beep", "tone 700 0.7"}));
+}
+
+}  // namespace
+}  // namespace quorvale
+
+namespace quorvale {
+namespace {
+
+// Regression: F3 at the line-change prompt started the command again from inside it, so holding
+// F3 down grew the stack until the program crashed.
+TEST(LineChange, F3AgainAndAgainAtItsPromptRunsInConstantStack) {
+    testing::TempDir dir;
+    std::string keys;
+    for (int i = 0; i < 50000; ++i) keys += "{F3}";
+    const auto run = testing::runFrom(
+        Target{Screen::Page1, PageEntry::End},
+        [](Session& s) {
+            s.run.screenContext = ScreenContext::Page1;
+            for (int line = 1; line <= 5; ++line) s.tc.lineEntered[line] = true;
+        },
+        keys + "2{Enter}");
+    EXPECT_EQ(run.end, "keys exhausted");
+    EXPECT_EQ(run.session->entry.fieldRow, 5);  // line 2 asked again
 }
 
 }  // namespace

@@ -336,3 +336,22 @@ TEST(Page4, NewFileNoteOnlyForACaseNeverSaved) {
 
 }  // namespace
 }  // namespace quorvale::testing
+
+namespace quorvale::testing {
+namespace {
+
+// Regression: after a refusal the field still held the refused count or the refusal text, and
+// Enter there kept the old count (0 persons passed), or a digit left of a refused "100" joined
+// the next count (3 became 30).
+TEST(Page4, ARefusedCountIsNeverKeptOrJoinedToTheNext) {
+    TempDir dir;
+    const Outcome again = page4("0{Enter}{Enter}");
+    EXPECT_EQ(std::count(again.sounds.begin(), again.sounds.end(), "beep"), 2);
+    EXPECT_FALSE(again.session->tc.lineEntered[19]);
+    const Outcome next = page4("100{Enter}3{Enter}");
+    EXPECT_EQ(next.session->tc.exemptionPersons, 3);
+    EXPECT_TRUE(showsAt(next.screen(), 4, 17, " 3 times $2,050 equals "));
+}
+
+}  // namespace
+}  // namespace quorvale::testing
