@@ -40,8 +40,8 @@ int main(int argc, char** argv) {
     try {
         if (options.keys) return runHeadless(options);
         if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-            std::cerr << "quorvale: standard input is not a terminal; use --keys FILE for a "
-                         "headless run\n";
+            std::cerr << "quorvale: standard input and output must be a terminal; use --keys FILE "
+                         "for a headless run\n";
             return 2;
         }
         return runInteractive(options, makeTerminalConsole());

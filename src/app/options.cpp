@@ -7,8 +7,7 @@ namespace quorvale {
 
 namespace {
 
-std::string checkedPassword(std::string word, const std::string& from) {
-    for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+std::string checkedPassword(const std::string& word, const std::string& from) {
     bool ok = word.size() == 8;
     for (char c : word) ok = ok && c >= 'A' && c <= 'Z';
     if (!ok) throw UsageError(from + " must be eight letters A to Z");
@@ -41,7 +40,6 @@ std::optional<std::tm> parseClock(const std::string& text) {
 
 Options parseOptions(const std::vector<std::string>& args, const char* envPassword) {
     Options o;
-    if (envPassword) o.defaultPassword = checkedPassword(envPassword, "QUORVALE_DEFAULT_PASSWORD");
     std::optional<std::string> password;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
@@ -85,7 +83,12 @@ Options parseOptions(const std::vector<std::string>& args, const char* envPasswo
             throw UsageError("unknown option " + args[i]);
         }
     }
-    if (password) o.defaultPassword = *password;
+    // The option wins over the environment, which is only checked when it is the one in force.
+    if (password) {
+        o.defaultPassword = *password;
+    } else if (envPassword) {
+        o.defaultPassword = checkedPassword(envPassword, "QUORVALE_DEFAULT_PASSWORD");
+    }
     if (o.snapshots && !o.keys) throw UsageError("--snapshots needs --keys (headless runs only)");
     return o;
 }

@@ -91,7 +91,7 @@ std::vector<ScriptItem> parseKeyScript(std::string_view text) {
     int column = 1;
     bool inBurst = false;
     int burstLine = 0, burstColumn = 0;
-    std::size_t i = 0;
+    std::size_t i = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;  // a byte-order mark
     while (i < text.size()) {
         const char c = text[i];
         if (c == '\n') {
@@ -104,11 +104,20 @@ std::vector<ScriptItem> parseKeyScript(std::string_view text) {
         }
         if (c == '{') {
             const auto close = text.find('}', i + 1);
-            const auto newline = text.find('\n', i + 1);
-            if (close == std::string_view::npos || (newline != std::string_view::npos && newline < close))
-                throw KeyScriptError(line, column, "unclosed {");
+            if (close == std::string_view::npos) throw KeyScriptError(line, column, "unclosed {");
+            // Line ends are ignored everywhere, inside a key name too.
+            std::string name;
+            int nameLine = line, nameColumn = column + 1;
+            for (char n : text.substr(i + 1, close - i - 1)) {
+                if (n == '\n') {
+                    ++nameLine, nameColumn = 1;
+                } else {
+                    ++nameColumn;
+                    if (n != '\r') name.push_back(n);
+                }
+            }
             std::string problem;
-            auto item = namedItem(text.substr(i + 1, close - i - 1), problem);
+            auto item = namedItem(name, problem);
             if (!item) throw KeyScriptError(line, column, problem);
             if (item->kind == ScriptItem::Kind::BurstBegin) {
                 if (inBurst) throw KeyScriptError(line, column, "{Burst} inside a burst");
@@ -120,7 +129,8 @@ std::vector<ScriptItem> parseKeyScript(std::string_view text) {
                 throw KeyScriptError(line, column, "{Snap} inside a burst");
             }
             items.push_back(*item);
-            column += static_cast<int>(close - i + 1);
+            line = nameLine;
+            column = nameColumn + 1;
             i = close + 1;
             continue;
         }

@@ -43,7 +43,14 @@ Key ScriptConsole::waitKey() {
     return *pollKey();
 }
 
-void ScriptConsole::finish(const std::string& end) { writeSnapshot(end.c_str()); }
+void ScriptConsole::finish(const std::string& end) {
+    // Snapshots asked for right after the key that ended the program are still written.
+    while (next_ < script_.size() && script_[next_].kind == ScriptItem::Kind::Snap) {
+        writeSnapshot(nullptr);
+        ++next_;
+    }
+    writeSnapshot(end.c_str());
+}
 
 void ScriptConsole::writeSnapshot(const char* end) {
     ++snapshotCount_;

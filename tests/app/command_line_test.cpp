@@ -39,12 +39,13 @@ TEST(CommandLine, UsageErrorsExitWith2AndSayWhatIsWrong) {
         {"--frobnicate", "unknown option --frobnicate"},
         {"--keys ok.keys --default-password SHORT", "eight letters A to Z"},
         {"--keys ok.keys --default-password OPEN5AFE", "eight letters A to Z"},
+        {"--keys ok.keys --default-password opensafe", "eight letters A to Z"},
         {"--keys ok.keys --clock 1991-02-30T10:00:00", "expected YYYY-MM-DDTHH:MM:SS"},
         {"--keys ok.keys --clock yesterday", "expected YYYY-MM-DDTHH:MM:SS"},
         {"--keys", "needs a value"},
         {"--snapshots s.jsonl", "needs --keys"},
         {"--keys ok.keys --sound loud", "--sound must be"},
-        {"", "not a terminal"},
+        {"", "must be a terminal"},
     };
     for (const auto& c : cases) {
         const Result r = quorvale(c.args);
@@ -53,6 +54,7 @@ TEST(CommandLine, UsageErrorsExitWith2AndSayWhatIsWrong) {
     }
     setenv("QUORVALE_DEFAULT_PASSWORD", "BAD", 1);
     EXPECT_EQ(quorvale("--keys ok.keys").status, 2);
+    EXPECT_EQ(quorvale("--keys ok.keys --default-password GOODWORD").status, 0);  // the option wins
     unsetenv("QUORVALE_DEFAULT_PASSWORD");
 }
 
@@ -79,6 +81,11 @@ TEST(CommandLine, SnapshotsAtSnapAndAtTheEndFromStandardInput) {
     const std::string snap = readFile("snap.jsonl");
     EXPECT_EQ(snap.rfind("{\"n\": 1, \"end\": null, \"keysRead\": 1,", 0), 0u);
     EXPECT_NE(snap.find("\n{\"n\": 2, \"end\": \"program ended\", \"keysRead\": 3,"), std::string::npos);
+    // A snapshot asked for right after the key that ends the program is written too.
+    EXPECT_EQ(quorvale("--keys - --snapshots last.jsonl", "q{Snap}").status, 0);
+    const std::string last = readFile("last.jsonl");
+    EXPECT_EQ(last.rfind("{\"n\": 1, \"end\": null", 0), 0u);
+    EXPECT_NE(last.find("\n{\"n\": 2, \"end\": \"program ended\""), std::string::npos);
 }
 
 TEST(CommandLine, HelpAndVersion) {

@@ -24,6 +24,13 @@ TEST(KeyScript, NamesAndCharacters) {
     EXPECT_EQ(items, expected);
 }
 
+TEST(KeyScript, LineEndsAreIgnoredInsideNamesAndAByteOrderMarkIsSkipped) {
+    const auto items = parseKeyScript("\xEF\xBB\xBF{En\r\nter}a");
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].key, Key::character(13));
+    EXPECT_EQ(items[1].key, Key::character('a'));
+}
+
 TEST(KeyScript, UnicodeGlyphsTypeTheirCodePage437Byte) {
     const auto items = parseKeyScript("é═");
     ASSERT_EQ(items.size(), 2u);
@@ -40,6 +47,7 @@ TEST(KeyScript, MalformedScriptsNameLineAndColumn) {
         {"{Code 0}", 1, 1},        {"{F11}", 1, 1},        {"{Burst}a", 1, 1},
         {"a{/Burst}", 1, 2},       {"{Burst}{Snap}{/Burst}", 1, 8}, {"ok\n\xff", 2, 1},
         {"{Alt-1}", 1, 1},         {"{Code x}", 1, 1},     {"{}", 1, 1},
+        {"{En\nter}x{Bad}", 2, 6}, {"\xEF\xBB\xBF{Bad}", 1, 1},
     };
     for (const auto& c : cases) {
         try {
