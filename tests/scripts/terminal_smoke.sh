@@ -145,6 +145,38 @@ for ((i = 0; i < 100; i++)); do
 done
 ((i < 100)) || fail "Enter did not leave the title screen"
 
+# A resize while a field is being edited: the screen is drawn whole again, with what was typed,
+# and the field goes on taking keys; SIGTERM there still gives the terminal back sane.
+start field 80 25 xterm-256color C.UTF-8
+expect at $title_row $title_col "To Start A Case PRESS"
+tm send-keys -t smoke Enter
+expect find "Type in"
+tm send-keys -t smoke Enter
+expect find "Set Up Personal"
+tm send-keys -t smoke Enter
+expect find "CONFIRMED."
+tm send-keys -t smoke x
+expect at $title_row $title_col "To Start A Case PRESS"
+tm send-keys -t smoke Enter
+expect find "Type in"
+tm send-keys -t smoke Enter
+expect find "Input Taxpayer's"
+tm send-keys -t smoke -l "jane r"
+expect at 5 13 "JANE R" fg=0 bg=7
+tm resize-window -t smoke -x 60 -y 20
+expect find "at least 80 x 25"
+tm resize-window -t smoke -x 90 -y 28
+# Centred: one row down and five columns in.
+expect at 6 18 "JANE R" fg=0 bg=7
+expect at 3 25 "Get Taxpayer's Name and Social Security No."
+expect at 24 6 "╚═══" fg=15 bg=4
+tm send-keys -t smoke -l "oe"
+tm send-keys -t smoke Enter
+expect at 6 47 "SS No."
+expect at 6 18 "JANE ROE" fg=0 bg=7
+kill -TERM "$(cat "$dir/pid")"
+ended 143
+
 # A UTF-8 locale that is not installed still gets the glyphs.
 start missing-locale 80 25 xterm-256color xx_XX.UTF-8
 expect at 1 40 "╔══" fg=11 bg=4
