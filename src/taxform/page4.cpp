@@ -117,6 +117,9 @@ void showResaveReminder(Session& s, float before, float now) {
 [[noreturn]] void enterExemptions(Session& s, Refusal pending = kNone) {
     ScreenBuffer& sc = s.con.screen();
     TaxCase& tc = s.tc;
+    // Until a count is refused the field can only hold the amount the page drew there. After a
+    // refusal it holds what was typed and the refusal text, which Enter must not pass as kept.
+    bool fieldShowsPage = pending == kNone;
     for (;;) {
         sc.colours(14, 9).at(4, 56).write("*$2,050 each exemption.");
         sc.at(5, 25).write("See Tax Publication -501 For Information on Exemptions");
@@ -135,13 +138,14 @@ void showResaveReminder(Session& s, float before, float now) {
                 s.entry.fieldRow = 4;
                 enterAmount(s, FieldUse::Line);
                 // Enter on the amount the page drew there keeps the count.
-                keep = s.entry.fieldUnchanged;
+                keep = fieldShowsPage && s.entry.fieldUnchanged;
                 if (!keep) persons = leadingNumber(s.entry.fieldText);
                 refusal = keep ? kNone : refusalOf(checkExemptionCount(tc.filingStatus, persons));
                 // A worksheet's refused count is shown on the page, drawn again.
                 if (refusal != kNone && tc.lineFromWorksheet[19])
                     goToPage(Screen::Page4, PageEntry::Redraw, refusal);
             }
+            if (refusal != kNone) fieldShowsPage = false;
             if (refusal == kTooMany) {
                 s.con.beep();
                 sc.at(4, 40).repeat(' ', 7);
