@@ -153,44 +153,58 @@ TEST(SaveAndCallUp, ACalledUpCaseShowsItsRecordAndTheWaitsRefuseTheWorksheet) {
     }
 }
 
-TEST(SaveAndCallUp, ACalledUpCaseIsSavedOverItsRecordOnceThenAppended) {
-    TempDir dir;
-    sixCases();
-    const std::string before = readFile(kCaseFileName);
-    const std::string changed = kCallUp5 + "{F3}1{Enter}{Esc}52000{Enter}{F1}{F1}{F1}{F6}";
-    const Outcome resaved = runScript(changed);
-    ASSERT_EQ(resaved.context(), 5000) << dump(resaved.screen());
-    const std::string after = readFile(kCaseFileName);
-    ASSERT_EQ(after.size(), before.size());
-    EXPECT_EQ(after.substr(0, 5 * 128), before.substr(0, 5 * 128));
-    EXPECT_EQ(after.substr(6 * 128), before.substr(6 * 128));
-    EXPECT_EQ(storedRecord(6).substr(0, 27), "CASE 5" + std::string(21, ' '));
-    EXPECT_EQ(storedRecord(6).substr(31, 4), "\x00\x20\x4b\x47"s);  // 52,000
-    expectShown(resaved.screen(), {{21, 45, "Re-", 15, 9},
-                                   {21, 48, "SAVED  ", 7, 12},
-                                   {21, 55, "With Changes as Rec# 5 ", 15, 9}});
+// Case 5 called up by its number at the name prompt, or picked from the list.
+const std::string kWaysToCallUp5[] = {kCallUp5, kToNamePrompt + "{F10}5{Enter}{F1}"s};
 
-    const Outcome again = runScript(changed + "{F6}");
-    EXPECT_EQ(readFile(kCaseFileName).size(), before.size() + 128);
-    EXPECT_EQ(storedRecord(8), storedRecord(6).substr(0, 106) + storedRecord(8).substr(106));
-    EXPECT_TRUE(showsAt(again.screen(), 21, 55, "With Changes as Rec# 7 ")) << dump(again.screen());
-    EXPECT_EQ(count(again.sounds, "tone 900 8"), 2);
+TEST(SaveAndCallUp, ACalledUpCaseIsSavedOverItsRecordOnceThenAppended) {
+    for (const std::string& callUp : kWaysToCallUp5) {
+        SCOPED_TRACE(callUp);
+        TempDir dir;
+        sixCases();
+        const std::string before = readFile(kCaseFileName);
+        const std::string changed = callUp + "{F3}1{Enter}{Esc}52000{Enter}{F1}{F1}{F1}{F6}";
+        const Outcome resaved = runScript(changed);
+        ASSERT_EQ(resaved.context(), 5000) << dump(resaved.screen());
+        const std::string after = readFile(kCaseFileName);
+        ASSERT_EQ(after.size(), before.size());
+        EXPECT_EQ(after.substr(0, 5 * 128), before.substr(0, 5 * 128));
+        EXPECT_EQ(after.substr(6 * 128), before.substr(6 * 128));
+        EXPECT_EQ(storedRecord(6).substr(0, 27), "CASE 5" + std::string(21, ' '));
+        EXPECT_EQ(storedRecord(6).substr(31, 4), "\x00\x20\x4b\x47"s);  // 52,000
+        expectShown(resaved.screen(), {{21, 45, "Re-", 15, 9},
+                                       {21, 48, "SAVED  ", 7, 12},
+                                       {21, 55, "With Changes as Rec# 5 ", 15, 9}});
+
+        const Outcome again = runScript(changed + "{F6}");
+        EXPECT_EQ(readFile(kCaseFileName).size(), before.size() + 128);
+        EXPECT_EQ(storedRecord(8), storedRecord(6).substr(0, 106) + storedRecord(8).substr(106));
+        EXPECT_TRUE(showsAt(again.screen(), 21, 55, "With Changes as Rec# 7 "))
+            << dump(again.screen());
+        EXPECT_EQ(count(again.sounds, "tone 900 8"), 2);
+    }
 }
 
 TEST(SaveAndCallUp, ANewCaseAfterACalledUpOneIsAppendedAndLeavesItAlone) {
-    TempDir dir;
-    sixCases();
-    const std::string caseFive = storedRecord(6);
     CaseInput fresh;
     fresh.name = "NEW ONE";
     fresh.page1 = {"33000", "", "", "", ""};
-    const Outcome r = runScript(kCallUp5 + "{F7}{Enter}" + toPage4End(fresh) + "{F6}");
-    ASSERT_EQ(r.context(), 5000) << dump(r.screen());
-    EXPECT_EQ(storedRecord(6), caseFive);
-    EXPECT_EQ(storedRecord(8).substr(0, 7), "NEW ONE");
-    EXPECT_TRUE(showsAt(r.screen(), 21, 46, "  SAVED        Rec. # 7 ")) << dump(r.screen());
-    EXPECT_FALSE(showsAt(r.screen(), 21, 45, "Re-"));
-    EXPECT_FALSE(r.session->tc.recordLoaded);
+    // F7 on page 1, or F2 (start over) at the confirmation of the case called up.
+    const std::string ways[] = {kCallUp5 + "{F7}{Enter}", kToNamePrompt + "5{Enter}{F2}"s,
+                                kToNamePrompt + "{F10}5{Enter}{F2}"s};
+    for (const std::string& leave : ways) {
+        SCOPED_TRACE(leave);
+        TempDir dir;
+        sixCases();
+        const std::string caseFive = storedRecord(6);
+        const Outcome r = runScript(leave + toPage4End(fresh) + "{F6}");
+        ASSERT_EQ(r.context(), 5000) << dump(r.screen());
+        EXPECT_EQ(storedRecord(6), caseFive);
+        EXPECT_EQ(storedRecord(8).substr(0, 7), "NEW ONE");
+        EXPECT_TRUE(showsAt(r.screen(), 21, 46, "  SAVED        Rec. # 7 ")) << dump(r.screen());
+        EXPECT_FALSE(showsAt(r.screen(), 21, 45, "Re-"));
+        EXPECT_FALSE(r.session->tc.recordLoaded);
+        EXPECT_TRUE(showsAt(r.screen(), 2, 3, "NEW ONE 123-45-6789 <    Single Filer    >"));
+    }
 }
 
 }  // namespace
