@@ -3,7 +3,6 @@
 #include "console/console.h"
 #include "core/flow.h"
 #include "core/session.h"
-#include "entry/line_change.h"
 #include "entry/worksheet.h"
 #include "print/estimate.h"
 #include "store/case_list.h"
@@ -107,7 +106,9 @@ void dispatchKey(Session& s) {
             priorPage(s);
         case keys::kF3:
             s.con.tone(600, kShortTone);
-            changeLine(s);
+            // Through the main loop: F3 pressed again at the line number prompt starts the
+            // command afresh instead of inside the one before.
+            goTo(Screen::LineChange);
         case keys::kF4:
             s.con.tone(650, kShortTone);
             openWorksheet(s);

@@ -4,6 +4,7 @@
 #include "app/spine.h"
 #include "console/console.h"
 #include "core/session.h"
+#include "entry/line_change.h"
 #include "store/case_list.h"
 #include "store/identification.h"
 #include "store/password.h"
@@ -42,6 +43,8 @@ namespace {
             chooseFilingStatus(s);
         case Screen::ListCases:
             listCases(s);
+        case Screen::LineChange:
+            changeLine(s);
         case Screen::Help:
             showHelpPage(s, t.detail);
         case Screen::AgeBlindness:

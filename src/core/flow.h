@@ -19,7 +19,8 @@ enum class Screen {
     FilingStatus,
     AgeBlindness,  // the age and blindness questions of the status in the case
     ListCases,
-    Help,  // detail: the page number 1 to 3
+    LineChange,  // the line number prompt on the form page shown
+    Help,        // detail: the page number 1 to 3
     Page1,
     Page2,
     Page3,

@@ -1,6 +1,7 @@
 // Faults found by running whole cases, each pinned by the flow that showed it.
 #include <gtest/gtest.h>
 
+#include "e2e/binary_run.h"
 #include "e2e/flow_scripts.h"
 #include "store/store_fixtures.h"
 
@@ -65,6 +66,39 @@ TEST(FaultRegression, TheCountShownIsKeptButNotOnceARefusalCoversIt) {
     EXPECT_TRUE(showsAt(refused.screen(), 4, 49, "At least claim self & spouse "))
         << dump(refused.screen());
     EXPECT_EQ(refused.session->tc.exemptionPersons, 2);  // the accepted count stays
+}
+
+// F3 pressed at the line number prompt ran the new line change inside the one before, so a user
+// who kept pressing it ran the stack out: the program died with a segmentation fault.
+TEST(FaultRegression, F3AgainAndAgainAtTheLineNumberPromptRunsInConstantMemory) {
+    TempDir dir;
+    writeCaseFile({});
+    const std::string toPage1 = kToNamePrompt + toPage1End(CaseInput{});
+    std::string many = toPage1, few = toPage1;
+    for (int i = 0; i < 100000; ++i) many += "{F3}";
+    for (int i = 0; i < 100; ++i) few += "{F3}";
+    few += std::string(99900, 'x');  // as long a script; the prompt refuses letters
+    writeFile("many.keys", many + "1{Enter}");
+    writeFile("few.keys", few + "1{Enter}");
+    const Exit a = quorvale({"--keys", "many.keys", "--snapshots", "many.jsonl"});
+    const Exit b = quorvale({"--keys", "few.keys", "--snapshots", "few.jsonl"});
+    ASSERT_EQ(a.signal, 0);
+    ASSERT_EQ(a.status, 0) << readFile("stderr.txt");
+    ASSERT_EQ(b.status, 0) << readFile("stderr.txt");
+    const std::vector<Snapshot> end = readSnapshots("many.jsonl");
+    ASSERT_EQ(end.size(), 1u);
+    EXPECT_EQ(end[0].context, 2000);
+    EXPECT_TRUE(rowHas(end[0], 23, "If you are sure, hit <Esc> to erase No. 1 "))
+        << end[0].text[22];
+    EXPECT_LT(a.peakKilobytes, b.peakKilobytes + 512)
+        << "peak " << a.peakKilobytes << " KB against " << b.peakKilobytes << " KB";
+
+    // In-process the command goes on from a fresh prompt each time, with one tone a press.
+    const Outcome r = runScript(toPage1 + "{F3}{F3}{F3}7{Enter}{F3}2{Enter}");
+    EXPECT_EQ(count(r.sounds, "tone 600 0.7"), 4);
+    EXPECT_EQ(count(r.sounds, "beep"), 1);  // line 7 is not on page 1
+    EXPECT_EQ(r.session->entry.fieldRow, 5);
+    EXPECT_TRUE(showsAt(r.screen(), 23, 1, "If you are sure, hit <Esc> to erase No. 2 "));
 }
 
 }  // namespace
