@@ -62,6 +62,7 @@ TEST(Dispatcher, PagesTurnWithF1AndF2) {
         {keys::kF2, C::Identification, Screen::StartCase, PageEntry::Top, "tone 700 0.7"},
         {keys::kF1, C::RecordList, Screen::StartCase, PageEntry::Top, "tone 750 0.7"},
         {keys::kF5, C::Page3, Screen::Help, PageEntry::Top, "tone 550 0.7"},
+        {keys::kF3, C::Page2, Screen::LineChange, PageEntry::Top, "tone 600 0.7"},
     };
     for (const auto& c : cases) {
         const Dispatch d = dispatch(c.key, c.context);
