@@ -22,10 +22,18 @@ void backToWhite(Session& s) {
     s.con.screen().setColours(15, 9, 9);
 }
 
+// The label's blanks between the parentheses cover the amount; a line typed again (a line
+// change) shows it there once more, so that the field holds it and Enter keeps it.
+void showAmountAgain(Session& s) {
+    if (!s.tc.lineEntered[7]) return;
+    s.con.screen().colours(4, 9).at(4, 45).write(formatMask(s.tc.retirementDeduction, "#,###,###"));
+}
+
 const FormLine kLine7{.number = 7,
                       .row = 4,
                       .label = "7. DEDUCT IRA, Keogh, 401(k), other_____$(          )",
                       .value = &TaxCase::retirementDeduction,
+                      .beforeEntry = showAmountAgain,
                       .atEntry = dropSign,
                       .beforeShow = inRed,
                       .afterShow = backToWhite};

@@ -104,3 +104,23 @@ TEST(FaultRegression, F3AgainAndAgainAtTheLineNumberPromptRunsInConstantMemory) 
 
 }  // namespace
 }  // namespace quorvale::testing
+
+namespace quorvale::testing {
+namespace {
+
+// Line 7's label, written again by a line change, covered the amount between its parentheses,
+// so Enter without typing stored 0 instead of keeping the deduction.
+TEST(FaultRegression, EnterOnLine7InALineChangeKeepsItsAmount) {
+    TempDir dir;
+    writeCaseFile({});
+    CaseInput in;
+    in.page1 = {"30000", "", "", "", ""};
+    in.line7 = "1500";
+    const Outcome r = runScript(kToNamePrompt + toPage2End(in) + "{F3}7{Enter}{Enter}");
+    EXPECT_EQ(r.session->tc.retirementDeduction, 1500);
+    EXPECT_EQ(r.session->tc.adjustedGrossIncome, 28500);
+    EXPECT_TRUE(showsAt(r.screen(), 4, 45, "    1,500")) << dump(r.screen());
+}
+
+}  // namespace
+}  // namespace quorvale::testing

@@ -60,8 +60,8 @@ struct Change {
     int line;
     int row;
     const char* label;
-    // What the field holds when it is entered again: the label written again covers the
-    // amount inside line 7's parentheses, and the first column of the lines from 10 on.
+    // What the field holds when it is entered again: the old amount (line 7 shows it again
+    // inside its parentheses); the labels from line 10 on cover the amount's first column.
     const char* old;
     const char* typed;
     std::vector<Shown> after;
@@ -85,7 +85,7 @@ TEST(LineChangeFlow, EveryPageTakesItsOwnLinesAgainAndTheTotalsFollow) {
          7,
          4,
          "7. DEDUCT IRA, Keogh, 401(k), other_____$(",
-         "          )",
+         "    1,500 )",
          "2500",
          {{4, 45, "    2,500", 4, 9}, {8, 45, "   19,000", 15, 9}},
          [](const TaxCase& tc) { EXPECT_EQ(tc.adjustedGrossIncome, 19000); }},
