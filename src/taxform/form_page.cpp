@@ -1,5 +1,6 @@
 #include "taxform/form_page.h"
 
+#include <exception>
 #include <string>
 
 #include "app/dispatcher.h"
@@ -162,6 +163,22 @@ bool waitAtPage4End(Session& s) {
     sc.at(23, 1).repeat(' ', 60);
     dispatchKey(s);
     return false;
+}
+
+void enterLinePage(Session& s, std::span<const FormLine> lines, const Target& top,
+                   PageEntry entry, int line, void (*drawFromTop)(Session&),
+                   void (*workFrom)(Session&, std::size_t)) {
+    if (entry == PageEntry::AskLine) {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].number != line) continue;
+            askLine(s, lines[i], top);
+            workFrom(s, i + 1);
+        }
+    } else if (entry == PageEntry::End) {
+        waitAtPageEnd(s);
+    }
+    drawFromTop(s);
+    std::terminate();  // the page's steps end in another screen
 }
 
 }  // namespace quorvale

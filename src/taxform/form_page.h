@@ -1,5 +1,7 @@
 #pragma once
 // What the four form pages share: the header and bottom bar, the line step, the end-of-page wait.
+#include <cstddef>
+#include <span>
 #include <string_view>
 
 #include "core/flow.h"
@@ -34,6 +36,13 @@ void workLine(Session& s, const FormLine& line, Target afterWorksheet);
 // The ask step, also entered directly by the line change; ends in the show step.
 void askLine(Session& s, const FormLine& line, Target afterWorksheet);
 void showLine(Session& s, const FormLine& line);
+
+// Enters a page of typed lines (pages 1 and 3): at a line's ask step, after which the page
+// works down from the next line (`workFrom` with its index); at its end-of-page wait; or from
+// its top (also for a line that is not on the page). Neither step returns.
+[[noreturn]] void enterLinePage(Session& s, std::span<const FormLine> lines, const Target& top,
+                                PageEntry entry, int line, void (*drawFromTop)(Session&),
+                                void (*workFrom)(Session&, std::size_t));
 
 // The end-of-page wait of pages 1 to 3: a function key goes to the dispatcher, which turns the
 // page or runs its command; any key it leaves alone brings the wait back.

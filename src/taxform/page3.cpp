@@ -282,21 +282,7 @@ void askItemize(Session& s) {
 }  // namespace
 
 void showItemizedDeductionsPage(Session& s, PageEntry entry, int line) {
-    switch (entry) {
-        case PageEntry::AskLine:
-            for (std::size_t i = 0; i < kLines.size(); ++i) {
-                if (kLines[i].number != line) continue;
-                askLine(s, kLines[i], kTop);
-                workFrom(s, i + 1);
-            }
-            drawFromTop(s);  // not a line of this page
-        case PageEntry::End:
-            waitAtPageEnd(s);
-        case PageEntry::Top:
-        case PageEntry::Redraw:
-            drawFromTop(s);
-    }
-    drawFromTop(s);
+    enterLinePage(s, kLines, kTop, entry, line, drawFromTop, workFrom);
 }
 
 }  // namespace quorvale
