@@ -19,7 +19,7 @@ def record(name=b"", status=2.0, numbers=None, ssn=b"123-45-6789", date=b"03-15-
     return body
 
 
-def password(encoded=b" 1882054"):
+def password(encoded=b" 338399"):  # OPENSAFE, encoded
     return record(name=encoded, status=0.0, ssn=b"", date=b"03-15-91", time=b" 1:05 PM")
 
 

@@ -20,6 +20,9 @@ using namespace quorvale::fuzzing;
 namespace {
 
 constexpr std::size_t kMaxRecords = 48;  // more says nothing new and only slows the list
+// Each record walked through the pages costs about as much as the whole list: the first few and
+// the torn one at the end are walked, the others are listed and the last is called up.
+constexpr int kWalked = 8;
 
 CaseRecord recordAt(std::string_view image, int n) {
     CaseRecord r;
@@ -47,7 +50,7 @@ void showRecord(const CaseRecord& record, int n) {
     if (recordFromCase(decoded).bytes != record.bytes) __builtin_trap();
     if (decoded.taxpayerName.size() > kNameWidth) __builtin_trap();
     runKeys(
-        script("{F1}{F1}{F1}{Alt-P}x{F2}{F2}{F2}{F5}{F1}{F1}{F1}{F1}{F1}{F1}{Alt-P}x"),
+        script("{F1}{F1}{F1}{Alt-P}x{F2}{F2}{F2}"),
         Target{Screen::FilingStatus},
         [&](Session& s) {
             s.run.keepRunning = true;
@@ -74,9 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            std::min(size, kMaxRecords * kRecordLength + kRecordLength - 1));
     const int whole = static_cast<int>(image.size() / kRecordLength);
 
-    // Every record, the torn one at the end included (read as the bytes there, then zeros).
-    for (int n = 1; n <= whole + (image.size() % kRecordLength ? 1 : 0); ++n)
-        showRecord(recordAt(image, n), n);
+    // The records, the torn one at the end included (read as the bytes there, then zeros).
+    const int records = whole + (image.size() % kRecordLength ? 1 : 0);
+    for (int n = 1; n <= records; ++n)
+        if (n <= kWalked || n == records) showRecord(recordAt(image, n), n);
 
     // The file itself: the password check (a first record that is no password included), the
     // list, and the last case called up, shown, printed and saved again.

@@ -277,6 +277,20 @@ TEST(PrintedEstimate, ALineNeverRunsPastColumn80) {
     for (const std::string& line : lines) EXPECT_LE(line.size(), 80u);
 }
 
+// A name or stamp from a damaged TAXCASES may hold any byte. Its control characters used to go
+// to the printer as they were: a line end broke the report's lines and a form feed ejected a
+// sheet. They print as "?" now; the PC's characters from 128 up still go as they are.
+TEST(PrintedEstimate, RegressionControlCodesOfADamagedNameReachedThePrinter) {
+    Fixture f;
+    f.s.tc.caseHeading = std::string("JO\r\nE\x0c\x1b[0\x00\x7f\xe9 123-45-6789 ", 25);
+    f.s.tc.stampTime = "\x07 1:05 PM";
+    const std::vector<std::string> lines = f.lines();
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[0], sp(44) + "Date 03-15-1991  Time? 1:05 PM");
+    EXPECT_EQ(lines[4], sp(4) + "JO??E??[0??\xe9 123-45-6789  <    Single Filer    >");
+    EXPECT_EQ(lines.size(), f.lines().size());
+}
+
 // printEstimate itself, on a console with a key script and a printer destination.
 struct Printing : Fixture {
     testing::TempDir dir;
