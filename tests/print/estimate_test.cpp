@@ -12,6 +12,7 @@
 #include "console/script_console.h"
 #include "core/flow.h"
 #include "core/session.h"
+#include "store/store_fixtures.h"
 #include "support/harness.h"
 #include "support/screen_text.h"
 
@@ -347,6 +348,29 @@ TEST(PrintedEstimate, AFailingPrinterIsReportedAndTheCaseKept) {
         EXPECT_EQ(p.console.waitKey(), Key::character('w'));
         EXPECT_EQ(p.s.tc.taxLiability, 2247.6f);
     }
+}
+
+// A printer file that filled up part-way through a report used to keep the part written: the
+// next report was appended after half a sheet.
+TEST(PrintedEstimate, RegressionAPrinterFileThatFilledUpKeptHalfAReport) {
+    Printing p("xy", "report.txt");
+    testing::writeFile(p.dir.path() / "report.txt", "an earlier report\r\n");
+    {
+        testing::FileSizeLimit limit(1000);
+        printEstimate(p.s);
+    }
+    EXPECT_TRUE(showsAt(p.console.screen(), 9, 3, "Cannot write report.txt: File too large"))
+        << testing::dump(p.console.screen());
+    EXPECT_EQ(testing::readFile(p.dir.path() / "report.txt"), "an earlier report\r\n");
+}
+
+// A printer command killed by a signal used to be reported with the raw wait status, which read
+// like an exit status.
+TEST(PrintedEstimate, RegressionAPrinterCommandStoppedByASignalReadAsAnExitStatus) {
+    Printing p("xy", "|kill -9 $$");
+    printEstimate(p.s);
+    EXPECT_TRUE(showsAt(p.console.screen(), 9, 3, "The printer command was stopped by signal 9"))
+        << testing::dump(p.console.screen());
 }
 
 TEST(PrintedEstimate, TheFailureNoticeWaitsForAKey) {
