@@ -1,8 +1,11 @@
 #include "console/script_console.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "console/cp437.h"
+#include "console/platform_error.h"
 
 namespace quorvale {
 
@@ -29,7 +32,8 @@ Key ScriptConsole::waitKey() {
                 pending_.push_back(item.key);
                 break;
             case ScriptItem::Kind::BurstBegin:
-                while (next_ < script_.size() && script_[next_].kind != ScriptItem::Kind::BurstEnd) {
+                while (next_ < script_.size() &&
+                       script_[next_].kind != ScriptItem::Kind::BurstEnd) {
                     if (script_[next_].kind == ScriptItem::Kind::Key)
                         pending_.push_back(script_[next_].key);
                     ++next_;
@@ -43,13 +47,20 @@ Key ScriptConsole::waitKey() {
     return *pollKey();
 }
 
-void ScriptConsole::finish(const std::string& end) { writeSnapshot(end.c_str()); }
+void ScriptConsole::finish(const std::string& end) {
+    writeSnapshot(end.c_str());
+}
 
 void ScriptConsole::writeSnapshot(const char* end) {
     ++snapshotCount_;
     if (snapshots_) {
+        errno = 0;
         *snapshots_ << snapshot(end) << '\n';
         snapshots_->flush();
+        // Snapshots that stop part-way would leave a run that reads as complete.
+        if (!*snapshots_)
+            throw PlatformError(std::string("cannot write a snapshot: ") +
+                                (errno ? std::strerror(errno) : "write error"));
     }
 }
 
@@ -69,7 +80,9 @@ void appendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-bool invisible(const Cell& cell) { return (cell.fg & 15) == (cell.bg & 7); }
+bool invisible(const Cell& cell) {
+    return (cell.fg & 15) == (cell.bg & 7);
+}
 
 }  // namespace
 
