@@ -39,6 +39,11 @@ while IFS='|' read -r calls said; do
     records_whole "$work/TAXCASES" "$work/before" || fail "$calls: a torn record"
     row "EIO on flush, and on cutting the record back" "NOT SAVED: $said" \
       "whole records only (the unflushed record may stay); the case in memory"
+  elif [[ $calls == pread ]]; then
+    cmp -s "$work/TAXCASES" "$work/before" || fail "$calls: TAXCASES changed"
+    row "EIO on reading a record (pread)" \
+      "at the password check: $said Stored cases cannot be called up; ... On F6: NOT SAVED: $said" \
+      "file as it was; a new case worked, shown and printed"
   else
     cmp -s "$work/TAXCASES" "$work/before" || fail "$calls: TAXCASES changed"
     row "EIO on ${calls/open-rdwr/open for writing}" "NOT SAVED: $said" \

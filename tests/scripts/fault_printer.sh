@@ -38,8 +38,9 @@ while IFS='~' read -r printer said who; do
   shows "$snaps" 3 "SAVED        Rec. # 3"
   cmp -s "$dir/TAXCASES" <(cat "$work/before" "$work/case.record") ||
     fail "$printer: the case was not saved whole after the printer failed"
-  row "printer: ${printer//|/command }" "The estimate was NOT printed. $said" \
-    "the case on page 4, saved whole by F6"
+  what="printer: ${printer//|/command }"
+  [[ $who == nobody ]] && what="printer: a file of another user"
+  row "$what" "The estimate was NOT printed. $said" "the case on page 4, saved whole by F6"
 done <<'CASES'
 |exit 3~The printer command failed (status 3)~
 |quorvale-no-such-printer~The printer command was not found~

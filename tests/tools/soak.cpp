@@ -218,7 +218,8 @@ class SoakConsole : public ScriptConsole {
             runs_, folders_, appended_ + overwritten_, appended_, overwritten_, largest_, bursts_);
         std::string reached;
         for (const auto& [name, n] : reached_) reached += " " + name + "=" + std::to_string(n);
-        std::printf("soak: keys per screen:%s\n", reached.c_str());
+        std::printf("soak: keys drawn per screen (a name or an amount drawn counts once):%s\n",
+                    reached.c_str());
     }
 
     // The screens a soak must reach to count as having driven the whole program.
