@@ -50,8 +50,7 @@ void showRecord(const CaseRecord& record, int n) {
     if (recordFromCase(decoded).bytes != record.bytes) __builtin_trap();
     if (decoded.taxpayerName.size() > kNameWidth) __builtin_trap();
     runKeys(
-        script("{F1}{F1}{F1}{Alt-P}x{F2}{F2}{F2}"),
-        Target{Screen::FilingStatus},
+        script("{F1}{F1}{F1}{Alt-P}x{F2}{F2}{F2}"), Target{Screen::FilingStatus},
         [&](Session& s) {
             s.run.keepRunning = true;
             s.run.passwordOk = true;
