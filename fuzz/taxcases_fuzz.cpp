@@ -39,6 +39,10 @@ void checkReport(const Session& s) {
     while (start < report.size()) {
         const std::size_t end = report.find("\r\n", start);
         if (end == std::string::npos || end - start > 80) __builtin_trap();
+        for (std::size_t i = start; i < end; ++i) {
+            const auto c = static_cast<unsigned char>(report[i]);
+            if (c < 32 || c == 127) __builtin_trap();  // a command to the printer
+        }
         start = end + 2;
     }
 }
