@@ -32,8 +32,7 @@ Key ScriptConsole::waitKey() {
                 pending_.push_back(item.key);
                 break;
             case ScriptItem::Kind::BurstBegin:
-                while (next_ < script_.size() &&
-                       script_[next_].kind != ScriptItem::Kind::BurstEnd) {
+                while (next_ < script_.size() && script_[next_].kind != ScriptItem::Kind::BurstEnd) {
                     if (script_[next_].kind == ScriptItem::Kind::Key)
                         pending_.push_back(script_[next_].key);
                     ++next_;
@@ -47,9 +46,7 @@ Key ScriptConsole::waitKey() {
     return *pollKey();
 }
 
-void ScriptConsole::finish(const std::string& end) {
-    writeSnapshot(end.c_str());
-}
+void ScriptConsole::finish(const std::string& end) { writeSnapshot(end.c_str()); }
 
 void ScriptConsole::writeSnapshot(const char* end) {
     ++snapshotCount_;
@@ -80,9 +77,7 @@ void appendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-bool invisible(const Cell& cell) {
-    return (cell.fg & 15) == (cell.bg & 7);
-}
+bool invisible(const Cell& cell) { return (cell.fg & 15) == (cell.bg & 7); }
 
 }  // namespace
 
