@@ -1,6 +1,9 @@
 #include "console/console.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
@@ -62,13 +65,28 @@ std::string Console::time() const {
 namespace {
 
 PrintOutcome printToFile(const std::string& path, const std::string& report) {
-    std::FILE* f = std::fopen(path.c_str(), "ab");
-    if (!f) return {false, "Cannot open " + path + ": " + std::strerror(errno)};
-    const bool written = std::fwrite(report.data(), 1, report.size(), f) == report.size();
-    const int writeErrno = errno;
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed)
-        return {false, "Cannot write " + path + ": " + std::strerror(written ? errno : writeErrno)};
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) return {false, "Cannot open " + path + ": " + std::strerror(errno)};
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    std::size_t done = 0;
+    int err = 0;
+    while (done < report.size()) {
+        const ssize_t n = ::write(fd, report.data() + done, report.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            err = n < 0 ? errno : EIO;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    // Half a report is no report: a file that filled up gets its old length back.
+    if (err != 0 && done > 0 && regular) {
+        while (::ftruncate(fd, st.st_size) != 0 && errno == EINTR) {
+        }
+    }
+    if (::close(fd) != 0 && err == 0) err = errno;
+    if (err != 0) return {false, "Cannot write " + path + ": " + std::strerror(err)};
     return {};
 }
 
@@ -88,6 +106,9 @@ PrintOutcome printToCommand(const std::string& command, const std::string& repor
             outcome = {false, "The printer command failed: " + std::string(std::strerror(errno))};
         } else if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
             outcome = {false, "The printer command was not found"};
+        } else if (WIFSIGNALED(status)) {
+            outcome = {false, "The printer command was stopped by signal " +
+                                  std::to_string(WTERMSIG(status))};
         } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             outcome = {false, "The printer command failed (status " +
                                   std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : status) +

@@ -1,8 +1,11 @@
 #include "console/script_console.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "console/cp437.h"
+#include "console/platform_error.h"
 
 namespace quorvale {
 
@@ -55,8 +58,13 @@ void ScriptConsole::finish(const std::string& end) {
 void ScriptConsole::writeSnapshot(const char* end) {
     ++snapshotCount_;
     if (snapshots_) {
+        errno = 0;
         *snapshots_ << snapshot(end) << '\n';
         snapshots_->flush();
+        // Snapshots that stop part-way would leave a run that reads as complete.
+        if (!*snapshots_)
+            throw PlatformError(std::string("cannot write a snapshot: ") +
+                                (errno ? std::strerror(errno) : "write error"));
     }
 }
 

@@ -26,8 +26,13 @@ class ReportWriter {
         for (int i = 0; i < n; ++i) put(' ');
         return *this;
     }
+    // A control character would be a command to the printer (a form feed, a line end, an escape
+    // sequence): one that a damaged file put into a name or a stamp prints as "?".
     ReportWriter& text(std::string_view t) {
-        for (char ch : t) put(ch);
+        for (char ch : t) {
+            const auto code = static_cast<unsigned char>(ch);
+            put(code < 32 || code == 127 ? '?' : ch);
+        }
         return *this;
     }
     ReportWriter& repeat(char ch, int n) { return text(std::string(n, ch)); }

@@ -161,7 +161,12 @@ void loadStoredCase(Session& s, int n) {
     s.run.recordCount = file.countRecords();
     const std::optional<CaseRecord> record = file.readRecord(n);
     if (!record) throw PlatformError(file.problem());
-    loadCase(s.tc, *record);
+    file.close();
+    takeStoredCase(s, *record, n);
+}
+
+void takeStoredCase(Session& s, const CaseRecord& record, int n) {
+    loadCase(s.tc, record);
     s.overwriteRecord = n;
     s.tc.caseHeading = s.tc.taxpayerName + " " + s.tc.socialSecurityNo + " ";
     statusLabelAfterLoad(s);

@@ -3,6 +3,7 @@
 namespace quorvale {
 
 struct Session;
+struct CaseRecord;
 
 [[noreturn]] void listCases(Session& s);
 [[noreturn]] void retrieveByNumber(Session& s);
@@ -10,6 +11,9 @@ struct Session;
 [[noreturn]] void retrieveDirect(Session& s, int n);
 // Reads record n into the case in memory.
 void loadStoredCase(Session& s, int n);
+// The load itself, of a record read as record n: the case fields, its heading and status label,
+// and the tie to record n that a later save overwrites.
+void takeStoredCase(Session& s, const CaseRecord& record, int n);
 // F6 on page 4: writes the case and shows the saved message; returns to the dispatcher.
 void saveCase(Session& s);
 

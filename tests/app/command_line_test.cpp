@@ -88,6 +88,15 @@ TEST(CommandLine, SnapshotsAtSnapAndAtTheEndFromStandardInput) {
     EXPECT_NE(last.find("\n{\"n\": 2, \"end\": \"program ended\""), std::string::npos);
 }
 
+// Snapshots that could not be written used to be dropped without a word, and the run ended with
+// exit status 0 as if they were all there.
+TEST(CommandLine, RegressionSnapshotsThatCouldNotBeWrittenEndedTheRunAsASuccess) {
+    TempDir dir;
+    const Result r = quorvale("--keys - --snapshots /dev/full", "x{Snap}y");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "quorvale: cannot write a snapshot: No space left on device\n");
+}
+
 TEST(CommandLine, HelpAndVersion) {
     TempDir dir;
     EXPECT_EQ(quorvale("--help").status, 0);

@@ -12,6 +12,7 @@
 #include "console/script_console.h"
 #include "core/flow.h"
 #include "core/session.h"
+#include "store/store_fixtures.h"
 #include "support/harness.h"
 #include "support/screen_text.h"
 
@@ -277,6 +278,20 @@ TEST(PrintedEstimate, ALineNeverRunsPastColumn80) {
     for (const std::string& line : lines) EXPECT_LE(line.size(), 80u);
 }
 
+// A name or stamp from a damaged TAXCASES may hold any byte. Its control characters used to go
+// to the printer as they were: a line end broke the report's lines and a form feed ejected a
+// sheet. They print as "?" now; the PC's characters from 128 up still go as they are.
+TEST(PrintedEstimate, RegressionControlCodesOfADamagedNameReachedThePrinter) {
+    Fixture f;
+    f.s.tc.caseHeading = std::string("JO\r\nE\x0c\x1b[0\x00\x7f\xe9 123-45-6789 ", 25);
+    f.s.tc.stampTime = "\x07 1:05 PM";
+    const std::vector<std::string> lines = f.lines();
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[0], sp(44) + "Date 03-15-1991  Time? 1:05 PM");
+    EXPECT_EQ(lines[4], sp(4) + "JO??E??[0??\xe9 123-45-6789  <    Single Filer    >");
+    EXPECT_EQ(lines.size(), f.lines().size());
+}
+
 // printEstimate itself, on a console with a key script and a printer destination.
 struct Printing : Fixture {
     testing::TempDir dir;
@@ -333,6 +348,29 @@ TEST(PrintedEstimate, AFailingPrinterIsReportedAndTheCaseKept) {
         EXPECT_EQ(p.console.waitKey(), Key::character('w'));
         EXPECT_EQ(p.s.tc.taxLiability, 2247.6f);
     }
+}
+
+// A printer file that filled up part-way through a report used to keep the part written: the
+// next report was appended after half a sheet.
+TEST(PrintedEstimate, RegressionAPrinterFileThatFilledUpKeptHalfAReport) {
+    Printing p("xy", "report.txt");
+    testing::writeFile(p.dir.path() / "report.txt", "an earlier report\r\n");
+    {
+        testing::FileSizeLimit limit(1000);
+        printEstimate(p.s);
+    }
+    EXPECT_TRUE(showsAt(p.console.screen(), 9, 3, "Cannot write report.txt: File too large"))
+        << testing::dump(p.console.screen());
+    EXPECT_EQ(testing::readFile(p.dir.path() / "report.txt"), "an earlier report\r\n");
+}
+
+// A printer command killed by a signal used to be reported with the raw wait status, which read
+// like an exit status.
+TEST(PrintedEstimate, RegressionAPrinterCommandStoppedByASignalReadAsAnExitStatus) {
+    Printing p("xy", "|kill -9 $$");
+    printEstimate(p.s);
+    EXPECT_TRUE(showsAt(p.console.screen(), 9, 3, "The printer command was stopped by signal 9"))
+        << testing::dump(p.console.screen());
 }
 
 TEST(PrintedEstimate, TheFailureNoticeWaitsForAKey) {
