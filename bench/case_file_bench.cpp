@@ -22,7 +22,7 @@ using namespace quorvale;
 constexpr int kCases = 10000;
 
 class CaseFileFolder {
-  public:
+public:
     CaseFileFolder() : previous_(std::filesystem::current_path()) {
         path_ = std::filesystem::temp_directory_path() /
                 ("quorvale-bench-" + std::to_string(::getpid()));
@@ -48,7 +48,7 @@ class CaseFileFolder {
         std::filesystem::remove_all(path_, ec);
     }
 
-  private:
+private:
     std::filesystem::path path_;
     std::filesystem::path previous_;
 };

@@ -24,7 +24,7 @@ constexpr std::size_t kKeys = 10000;
 
 // A folder whose TAXCASES holds the default password, current while the object lives.
 class PasswordFolder {
-  public:
+public:
     PasswordFolder() : previous_(std::filesystem::current_path()) {
         path_ = std::filesystem::temp_directory_path() /
                 ("quorvale-run-bench-" + std::to_string(::getpid()));
@@ -40,7 +40,7 @@ class PasswordFolder {
         std::filesystem::remove_all(path_, ec);
     }
 
-  private:
+private:
     std::filesystem::path path_;
     std::filesystem::path previous_;
 };

@@ -72,8 +72,6 @@ inline void runKeys(std::vector<ScriptItem> keys, Target start,
     if (after) after(session, console);
 }
 
-inline std::vector<ScriptItem> script(std::string_view text) {
-    return parseKeyScript(text);
-}
+inline std::vector<ScriptItem> script(std::string_view text) { return parseKeyScript(text); }
 
 }  // namespace quorvale::fuzzing

@@ -7,8 +7,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        const auto items = quorvale::parseKeyScript(
-            std::string_view(reinterpret_cast<const char*>(data), size));
+        const auto items =
+            quorvale::parseKeyScript(std::string_view(reinterpret_cast<const char*>(data), size));
         int depth = 0;
         for (const auto& item : items) {
             if (item.kind == quorvale::ScriptItem::Kind::BurstBegin) ++depth;

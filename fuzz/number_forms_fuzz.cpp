@@ -1,8 +1,8 @@
 // The reading rule takes typed and stored text; the number forms take any single a damaged
 // case file can hold.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cmath>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     float raw = read;
     if (size >= 4) std::memcpy(&raw, data, 4);
     for (float v : {read, raw}) {
-        for (const char* mask : {"##", "#,###", "###,###", "#,###,###", "##,###,###", "$$#,###,###"}) {
+        for (const char* mask :
+             {"##", "#,###", "###,###", "#,###,###", "##,###,###", "$$#,###,###"}) {
             const std::string shown = formatMask(v, mask);
             if (shown.size() < std::strlen(mask)) __builtin_trap();
         }

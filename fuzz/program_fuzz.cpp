@@ -18,9 +18,7 @@ namespace {
 
 constexpr std::size_t kMaxKeys = 1500;  // keeps every input quick
 
-ScriptItem key(Key k) {
-    return ScriptItem{ScriptItem::Kind::Key, k};
-}
+ScriptItem key(Key k) { return ScriptItem{ScriptItem::Kind::Key, k}; }
 
 std::vector<std::vector<ScriptItem>> makeTokens() {
     std::vector<std::vector<ScriptItem>> tokens;

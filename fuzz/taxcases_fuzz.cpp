@@ -68,9 +68,7 @@ void showRecord(const CaseRecord& record, int n) {
         [](Session& s, ScriptConsole&) { checkReport(s); });
 }
 
-std::string spaces(int count) {
-    return std::string(static_cast<std::size_t>(count), ' ');
-}
+std::string spaces(int count) { return std::string(static_cast<std::size_t>(count), ' '); }
 
 }  // namespace
 

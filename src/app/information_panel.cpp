@@ -42,7 +42,8 @@ void showInformationPanel(Session& s) {
         const int start = line.row == 2 ? 41 : 1;
         const int width = line.row == 2 ? 38 : line.row == 4 ? 76 : line.row == 20 ? 78 : 77;
         std::string text(width, ' ');
-        if (line.column > 0) text.replace(line.column - start, std::string(line.text).size(), line.text);
+        if (line.column > 0)
+            text.replace(line.column - start, std::string(line.text).size(), line.text);
         sc.at(line.row, start).writeLine(text);
     }
 }

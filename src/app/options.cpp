@@ -19,8 +19,8 @@ std::string checkedPassword(const std::string& word, const std::string& from) {
 std::optional<std::tm> parseClock(const std::string& text) {
     int y, mo, d, h, mi, sec;
     char tail;
-    if (text.size() != 19 ||
-        std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &sec, &tail) != 6)
+    if (text.size() != 19 || std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h,
+                                         &mi, &sec, &tail) != 6)
         return std::nullopt;
     const std::string shape = "dddd-dd-ddTdd:dd:dd";
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -93,7 +93,8 @@ void showTitleScreen(Session& s) {
     sc.setCursorVisible(false);
     const std::string rule(21, static_cast<char>(205));
     writeBoxRow(sc, 3, 9, static_cast<char>(213), rule.c_str(), static_cast<char>(184));
-    const char* texts[] = {"      Quorvale       ", "     Version_3.1     ", "    1990 Tax Year    "};
+    const char* texts[] = {"      Quorvale       ", "     Version_3.1     ",
+                           "    1990 Tax Year    "};
     const std::string blank(21, ' ');
     for (int row = 4; row <= 13; ++row)
         writeBoxRow(sc, row, 9, static_cast<char>(179), row <= 6 ? texts[row - 4] : blank.c_str(),

@@ -51,7 +51,8 @@ std::tm now(const std::optional<std::tm>& fixed) {
 std::string Console::date() const {
     const std::tm t = now(fixedClock_);
     char buf[48];
-    std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", t.tm_mon + 1, t.tm_mday, (t.tm_year + 1900) % 10000);
+    std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", t.tm_mon + 1, t.tm_mday,
+                  (t.tm_year + 1900) % 10000);
     return buf;
 }
 
@@ -92,7 +93,8 @@ PrintOutcome printToFile(const std::string& path, const std::string& report) {
 
 PrintOutcome printToCommand(const std::string& command, const std::string& report) {
     // A printer command that stops reading must not kill the program.
-    struct sigaction ignore {}, old{};
+    struct sigaction ignore {
+    }, old{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &old);
     std::FILE* pipe = ::popen(command.c_str(), "w");

@@ -6,6 +6,7 @@
 namespace quorvale::cp437 {
 namespace {
 
+// clang-format off
 constexpr std::array<char32_t, 256> kGlyphs = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
@@ -59,6 +60,7 @@ constexpr std::array<char, 256> kAscii = {
     '?', '?', '?', '?', '?', '?', '?', '?', '?', '?', '?', '?', '?', '?', '?', '?',
     '?', '?', '?', '?', '?', '?', '?', '?', '?', '?', '?', '?', 'n', '2', '#', ' ',
 };
+// clang-format on
 
 }  // namespace
 

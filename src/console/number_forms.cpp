@@ -34,7 +34,8 @@ std::string unsignedPlain(float value) {
     int exponent = 0;
     sevenDigits(value, digits, exponent);
     const int count = static_cast<int>(digits.size());
-    const bool fixed = exponent < 7 && (exponent >= 0 || (exponent >= -3 && count - exponent - 1 <= 7));
+    const bool fixed =
+        exponent < 7 && (exponent >= 0 || (exponent >= -3 && count - exponent - 1 <= 7));
     if (!fixed) {
         std::string out(1, digits[0]);
         if (count > 1) out += "." + digits.substr(1);
@@ -60,7 +61,8 @@ std::string groupThousands(const std::string& digits) {
 // The whole-number digits of |value|, rounded half away from zero on its shortest decimal form.
 std::string roundedDigits(float value) {
     char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed);
+    auto [end, ec] =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed);
     std::string text = ec == std::errc() ? std::string(buf, end) : std::string("0");
     auto point = text.find('.');
     std::string whole = text.substr(0, point);
@@ -95,7 +97,8 @@ std::string formatMask(float value, std::string_view mask) {
         std::string digits = roundedDigits(value);
         if (mask.find(',') != std::string_view::npos) digits = groupThousands(digits);
         if (mask.substr(0, 2) == "$$") digits = "$" + digits;
-        if (value < 0 && digits.find_first_not_of("$0,") != std::string::npos) digits = "-" + digits;
+        if (value < 0 && digits.find_first_not_of("$0,") != std::string::npos)
+            digits = "-" + digits;
         text = digits.size() > width ? "%" + digits : digits;
     }
     if (text.size() < width) text.insert(0, width - text.size(), ' ');
@@ -130,7 +133,8 @@ double leadingNumber(std::string_view text) {
     }
     double value = 0.0;
     const char* first = compact.data() + start;
-    auto [ptr, ec] = std::from_chars(first, compact.data() + end, value, std::chars_format::general);
+    auto [ptr, ec] =
+        std::from_chars(first, compact.data() + end, value, std::chars_format::general);
     if (ec == std::errc::result_out_of_range) {
         // Too large gives an infinity, too small gives 0.
         const std::string_view rest(first, end - start);

@@ -40,7 +40,9 @@ public:
     // Rows and columns count from 1; positions off the screen are clamped onto it.
     void locate(int row, int column);
     void setCursorVisible(bool visible) { cursorVisible_ = visible; }
-    void setCursorShape(int startLine, int endLine) { shapeStart_ = startLine, shapeEnd_ = endLine; }
+    void setCursorShape(int startLine, int endLine) {
+        shapeStart_ = startLine, shapeEnd_ = endLine;
+    }
 
     // Writes code page 437 bytes at the cursor in the current colours. Text that ends exactly at
     // column 80 leaves the cursor waiting there; the next character (or a line end) moves on

@@ -32,7 +32,8 @@ Key ScriptConsole::waitKey() {
                 pending_.push_back(item.key);
                 break;
             case ScriptItem::Kind::BurstBegin:
-                while (next_ < script_.size() && script_[next_].kind != ScriptItem::Kind::BurstEnd) {
+                while (next_ < script_.size() &&
+                       script_[next_].kind != ScriptItem::Kind::BurstEnd) {
                     if (script_[next_].kind == ScriptItem::Kind::Key)
                         pending_.push_back(script_[next_].key);
                     ++next_;

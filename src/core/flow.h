@@ -20,7 +20,7 @@ enum class Screen {
     AgeBlindness,  // the age and blindness questions of the status in the case
     ListCases,
     LineChange,  // on the page shown, which stays on the screen
-    Help,  // detail: the page number 1 to 3
+    Help,        // detail: the page number 1 to 3
     Page1,
     Page2,
     Page3,

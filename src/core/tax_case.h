@@ -39,11 +39,11 @@ struct TaxCase {
     float retirementDeduction = 0;  // line 7
     float adjustedGrossIncome = 0;  // line 8
     // Page 3.
-    float medicalGross = 0;             // memo of line 9
-    float medicalDeduction = 0;         // line 9
-    float taxesPaid = 0;                // line 10
-    float mortgageInterest = 0;         // line 11
-    float personalInterest = 0;         // line 12 (the one-tenth value)
+    float medicalGross = 0;      // memo of line 9
+    float medicalDeduction = 0;  // line 9
+    float taxesPaid = 0;         // line 10
+    float mortgageInterest = 0;  // line 11
+    float personalInterest = 0;  // line 12 (the one-tenth value)
     std::int32_t personalInterestMemo = 0;
     float investmentInterest = 0;       // line 13
     float charitableContributions = 0;  // line 14

@@ -106,9 +106,14 @@ void drawWorksheetScreen(Session& s) {
         sc.at(2, 44).write("Cumulative");
     }
     sc.setColours(14, 9, 9);
-    const std::string side[] = {" Type 'END'", " TO Sum Up ", "    THEN   ",
-                                " Press <F9>", " To Carry  ", " TOTAL Back",
-                                " To Line " + label.substr(0, 3), "     ON    ",
+    const std::string side[] = {" Type 'END'",
+                                " TO Sum Up ",
+                                "    THEN   ",
+                                " Press <F9>",
+                                " To Carry  ",
+                                " TOTAL Back",
+                                " To Line " + label.substr(0, 3),
+                                "     ON    ",
                                 " Page No. " + s.entry.pageNumberText};
     for (int i = 0; i < 9; ++i) sc.at(2 + i, 65).write(std::string(1, char(186)) + side[i]);
     sc.at(11, 65).write(std::string(1, char(200))).repeat(205, 11);

@@ -13,7 +13,7 @@ namespace {
 // Builds the printer's text with a print position, as a line printer of 80 columns takes it:
 // a character that would go past column 80 starts a new line first.
 class ReportWriter {
-  public:
+public:
     static constexpr int kWidth = 80;
 
     // To column n; a position already beyond it ends the line first.
@@ -48,7 +48,7 @@ class ReportWriter {
 
     std::string take() { return std::move(out_); }
 
-  private:
+private:
     void put(char ch) {
         if (column_ > kWidth) end();
         out_ += ch;

@@ -148,9 +148,7 @@ std::size_t writeAt(int fd, const std::uint8_t* data, std::size_t size, off_t of
     return done;
 }
 
-off_t recordOffset(int n) {
-    return static_cast<off_t>(n - 1) * kRecordLength;
-}
+off_t recordOffset(int n) { return static_cast<off_t>(n - 1) * kRecordLength; }
 
 }  // namespace
 
@@ -178,17 +176,13 @@ void loadCase(TaxCase& tc, const CaseRecord& record) {
     tc.taxpayerName.erase(last == std::string::npos ? 0 : last + 1);
 }
 
-std::string nameField(const CaseRecord& record) {
-    return getText(record, 0, kNameWidth);
-}
+std::string nameField(const CaseRecord& record) { return getText(record, 0, kNameWidth); }
 
 void setNameField(CaseRecord& record, std::string_view text) {
     putText(record, 0, kNameWidth, text);
 }
 
-CaseFile::CaseFile(CaseFile&& other) noexcept {
-    *this = std::move(other);
-}
+CaseFile::CaseFile(CaseFile&& other) noexcept { *this = std::move(other); }
 
 CaseFile& CaseFile::operator=(CaseFile&& other) noexcept {
     if (this != &other) {
@@ -311,9 +305,7 @@ FileOutcome writeRecord(int n, const CaseRecord& record) {
     return f.writeRecord(n, record);
 }
 
-FileOutcome writeRecord(Session& s, int n) {
-    return writeRecord(n, recordFromCase(s.tc));
-}
+FileOutcome writeRecord(Session& s, int n) { return writeRecord(n, recordFromCase(s.tc)); }
 
 Stamp stampFor(std::string_view date, std::string_view time) {
     auto digit = [&](std::size_t i) {

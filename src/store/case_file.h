@@ -41,7 +41,7 @@ struct FileOutcome {
 // TAXCASES open for one operation. A file that cannot be created (read-only folder, full
 // disk) counts as empty and refuses writes; one that can only be read refuses writes.
 class CaseFile {
-  public:
+public:
     CaseFile() = default;
     CaseFile(CaseFile&& other) noexcept;
     CaseFile& operator=(CaseFile&& other) noexcept;
@@ -64,7 +64,7 @@ class CaseFile {
     FileOutcome writeRecord(int n, const CaseRecord& record);
     void close();
 
-  private:
+private:
     friend CaseFile openCaseFile();
     int fd_ = -1;
     bool readable_ = false;

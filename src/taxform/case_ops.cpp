@@ -15,14 +15,30 @@ void clearCase(Session& s) {
     tc.taxpayerName.clear();
     tc.socialSecurityNo.clear();
     tc.filingStatus = 0;
-    for (float* amount :
-         {&tc.wages, &tc.interestDividends, &tc.capitalGainLoss, &tc.passiveIncomeLoss,
-          &tc.passiveLossGross, &tc.otherIncome, &tc.totalIncome, &tc.retirementDeduction,
-          &tc.adjustedGrossIncome, &tc.medicalGross, &tc.medicalDeduction, &tc.taxesPaid,
-          &tc.mortgageInterest, &tc.personalInterest, &tc.investmentInterest,
-          &tc.charitableContributions, &tc.casualtyLosses, &tc.miscGross, &tc.miscDeduction,
-          &tc.movingExpenses, &tc.totalDeductions, &tc.exemptionAmount, &tc.taxableIncome,
-          &tc.taxLiability})
+    for (float* amount : {&tc.wages,
+                          &tc.interestDividends,
+                          &tc.capitalGainLoss,
+                          &tc.passiveIncomeLoss,
+                          &tc.passiveLossGross,
+                          &tc.otherIncome,
+                          &tc.totalIncome,
+                          &tc.retirementDeduction,
+                          &tc.adjustedGrossIncome,
+                          &tc.medicalGross,
+                          &tc.medicalDeduction,
+                          &tc.taxesPaid,
+                          &tc.mortgageInterest,
+                          &tc.personalInterest,
+                          &tc.investmentInterest,
+                          &tc.charitableContributions,
+                          &tc.casualtyLosses,
+                          &tc.miscGross,
+                          &tc.miscDeduction,
+                          &tc.movingExpenses,
+                          &tc.totalDeductions,
+                          &tc.exemptionAmount,
+                          &tc.taxableIncome,
+                          &tc.taxLiability})
         *amount = 0;
     tc.lineEntered.fill(false);
     tc.lineFromWorksheet.fill(false);

@@ -29,9 +29,7 @@ std::string pageNumberFor(ScreenContext c) {
     }
 }
 
-float& amount(Session& s, float TaxCase::*field) {
-    return s.tc.*field;
-}
+float& amount(Session& s, float TaxCase::*field) { return s.tc.*field; }
 
 void retrievedBanner(Session& s) {
     s.con.screen().colours(0, 4).at(3, 64).write(" Retrieved File ");
@@ -165,8 +163,8 @@ bool waitAtPage4End(Session& s) {
     return false;
 }
 
-void enterLinePage(Session& s, std::span<const FormLine> lines, const Target& top,
-                   PageEntry entry, int line, void (*drawFromTop)(Session&),
+void enterLinePage(Session& s, std::span<const FormLine> lines, const Target& top, PageEntry entry,
+                   int line, void (*drawFromTop)(Session&),
                    void (*workFrom)(Session&, std::size_t)) {
     if (entry == PageEntry::AskLine) {
         for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -33,9 +33,7 @@ std::int32_t personalInterestMemo(float personalInterest) {
     return toInt32(static_cast<double>(personalInterest) * 10);
 }
 
-float notBelowZero(float amount) {
-    return amount < 0 ? 0 : amount;
-}
+float notBelowZero(float amount) { return amount < 0 ? 0 : amount; }
 
 float totalIncome(const TaxCase& tc) {
     double sum = tc.wages;

@@ -25,13 +25,9 @@ void notePassiveLosses(Session& s) {
     sc.setColours(15, 9, 9);
 }
 
-void placeBesideLine4(Session& s) {
-    s.con.screen().at(8, 55);
-}
+void placeBesideLine4(Session& s) { s.con.screen().at(8, 55); }
 
-void passiveLossRule(Session& s) {
-    applyPassiveLossRule(s.tc, s.tc.passiveIncomeLoss);
-}
+void passiveLossRule(Session& s) { applyPassiveLossRule(s.tc, s.tc.passiveIncomeLoss); }
 
 void passiveLossMemo(Session& s) {
     ScreenBuffer& sc = s.con.screen();

@@ -10,17 +10,11 @@ namespace quorvale {
 namespace {
 
 // The sign is dropped from a worksheet total too.
-void dropSign(Session& s) {
-    s.tc.retirementDeduction = withoutSign(s.tc.retirementDeduction);
-}
+void dropSign(Session& s) { s.tc.retirementDeduction = withoutSign(s.tc.retirementDeduction); }
 
-void inRed(Session& s) {
-    s.con.screen().setColours(4, 9);
-}
+void inRed(Session& s) { s.con.screen().setColours(4, 9); }
 
-void backToWhite(Session& s) {
-    s.con.screen().setColours(15, 9, 9);
-}
+void backToWhite(Session& s) { s.con.screen().setColours(15, 9, 9); }
 
 // The label's blanks between the parentheses cover the amount; a line typed again (a line
 // change) shows it there once more, so that the field holds it and Enter keeps it.

@@ -14,12 +14,8 @@
 namespace quorvale {
 namespace {
 
-void yellow(ScreenBuffer& sc) {
-    sc.setColours(14, 9, 9);
-}
-void white(ScreenBuffer& sc) {
-    sc.setColours(15, 9, 9);
-}
+void yellow(ScreenBuffer& sc) { sc.setColours(14, 9, 9); }
+void white(ScreenBuffer& sc) { sc.setColours(15, 9, 9); }
 
 template <float TaxCase::*Field>
 void notNegative(Session& s) {
@@ -139,9 +135,7 @@ void clearInvestmentInterestNotes(Session& s) {
     for (int row = 9; row <= 11; ++row) s.con.screen().at(row, 2).repeat(' ', 77);
 }
 
-void casualtySign(Session& s) {
-    s.tc.casualtyLosses = withoutSign(s.tc.casualtyLosses);
-}
+void casualtySign(Session& s) { s.tc.casualtyLosses = withoutSign(s.tc.casualtyLosses); }
 
 const std::array<FormLine, 9> kLines = {{
     {.number = 9,

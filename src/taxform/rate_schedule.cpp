@@ -10,9 +10,7 @@ namespace quorvale {
 namespace {
 
 // A decimal constant as a single-precision number holds it.
-constexpr double single(double x) {
-    return static_cast<float>(x);
-}
+constexpr double single(double x) { return static_cast<float>(x); }
 
 // The adjustments are whole cents; this drops the binary noise of base - rate x limit.
 constexpr double cents(double x) {

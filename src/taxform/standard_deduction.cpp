@@ -23,12 +23,8 @@ const StatusAmounts& amountsFor(int filingStatus) {
 
 }  // namespace
 
-float standardDeduction(int filingStatus) {
-    return amountsFor(filingStatus).standard;
-}
-float ageBlindUnit(int filingStatus) {
-    return amountsFor(filingStatus).ageBlindUnit;
-}
+float standardDeduction(int filingStatus) { return amountsFor(filingStatus).standard; }
+float ageBlindUnit(int filingStatus) { return amountsFor(filingStatus).ageBlindUnit; }
 
 void applyStandardDeduction(Session& s) {
     ScreenBuffer& sc = s.con.screen();

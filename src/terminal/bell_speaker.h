@@ -7,13 +7,13 @@
 namespace quorvale::terminal {
 
 class BellSpeaker : public Speaker {
-  public:
+public:
     // show() brings the terminal up to date first, so the bell follows what the screen shows.
     explicit BellSpeaker(std::function<void()> show) : show_(std::move(show)) {}
     void beep() override;
     void tone(double, double) override {}
 
-  private:
+private:
     std::function<void()> show_;
 };
 

@@ -65,9 +65,7 @@ void onSignal(int sig, siginfo_t* info, void*) {
     errno = savedErrno;
 }
 
-void onExit() {
-    restoreNow();
-}
+void onExit() { restoreNow(); }
 
 void install(int sig, bool keepIgnored) {
     struct sigaction previous {};
@@ -111,8 +109,6 @@ void armRestore(int fd, const termios& modes, const std::string& codes) {
     ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
-void disarmRestore() {
-    g_armed = 0;
-}
+void disarmRestore() { g_armed = 0; }
 
 }  // namespace quorvale::terminal

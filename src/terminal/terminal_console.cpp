@@ -46,9 +46,7 @@ struct RawInput {
     std::uint32_t value;
 };
 
-bool sameCell(const Cell& a, const Cell& b) {
-    return a.ch == b.ch && a.fg == b.fg && a.bg == b.bg;
-}
+bool sameCell(const Cell& a, const Cell& b) { return a.ch == b.ch && a.fg == b.fg && a.bg == b.bg; }
 
 // The escape codes that give the terminal back (attributes, colours, cursor, keypad, the
 // normal screen), with any padding removed: only write() may send them.
@@ -393,8 +391,6 @@ void TerminalConsole::afterPrinting() {
     ::wrefresh(stdscr);
 }
 
-std::unique_ptr<Console> makeTerminalConsole() {
-    return std::make_unique<TerminalConsole>();
-}
+std::unique_ptr<Console> makeTerminalConsole() { return std::make_unique<TerminalConsole>(); }
 
 }  // namespace quorvale

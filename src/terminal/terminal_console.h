@@ -12,7 +12,7 @@ namespace quorvale {
 // than 80 x 25) and reads the keyboard as PC keys. The terminal is drawn only when the program
 // asks for a key, and then only where the buffer changed.
 class TerminalConsole : public Console {
-  public:
+public:
     // Takes over the terminal; throws PlatformError when it cannot be used.
     TerminalConsole();
     // Gives the terminal back as it was.
@@ -26,11 +26,11 @@ class TerminalConsole : public Console {
     // Brings the terminal up to date with the screen buffer now.
     void present();
 
-  protected:
+protected:
     void beforePrinting() override;
     void afterPrinting() override;
 
-  private:
+private:
     // One character or curses key code from the terminal: the key it stands for, if any.
     std::optional<Key> decode(bool keyCode, std::uint32_t value);
     void resized();

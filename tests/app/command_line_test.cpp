@@ -21,7 +21,8 @@ struct Result {
 
 Result quorvale(const std::string& args, const std::string& stdinText = "") {
     writeFile("stdin.txt", stdinText);
-    const std::string cmd = std::string(QUORVALE_BINARY) + " " + args + " <stdin.txt 2>err.txt >out.txt";
+    const std::string cmd =
+        std::string(QUORVALE_BINARY) + " " + args + " <stdin.txt 2>err.txt >out.txt";
     const int raw = std::system(cmd.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile("err.txt")};
 }
@@ -61,13 +62,15 @@ TEST(CommandLine, UsageErrorsExitWith2AndSayWhatIsWrong) {
 TEST(CommandLine, AnEmptyScriptEndsAtTheFirstTitleScreen) {
     TempDir dir;
     writeFile("empty.keys", "");
-    const Result r = quorvale("--keys empty.keys --snapshots snap.jsonl --clock 1991-03-15T13:05:00");
+    const Result r =
+        quorvale("--keys empty.keys --snapshots snap.jsonl --clock 1991-03-15T13:05:00");
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string snap = readFile("snap.jsonl");
-    EXPECT_EQ(snap.rfind("{\"n\": 1, \"end\": \"keys exhausted\", \"keysRead\": 0, \"context\": 38000, "
-                         "\"cursor\": {\"row\": 25, \"column\": 80, \"visible\": false}, \"text\": [",
-                         0),
-              0u)
+    EXPECT_EQ(
+        snap.rfind("{\"n\": 1, \"end\": \"keys exhausted\", \"keysRead\": 0, \"context\": 38000, "
+                   "\"cursor\": {\"row\": 25, \"column\": 80, \"visible\": false}, \"text\": [",
+                   0),
+        0u)
         << snap.substr(0, 200);
     EXPECT_NE(snap.find("\"  To Start A Case PRESS  < Enter←>  "), std::string::npos);
     EXPECT_NE(snap.find("╔══════"), std::string::npos);
@@ -80,7 +83,8 @@ TEST(CommandLine, SnapshotsAtSnapAndAtTheEndFromStandardInput) {
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string snap = readFile("snap.jsonl");
     EXPECT_EQ(snap.rfind("{\"n\": 1, \"end\": null, \"keysRead\": 1,", 0), 0u);
-    EXPECT_NE(snap.find("\n{\"n\": 2, \"end\": \"program ended\", \"keysRead\": 3,"), std::string::npos);
+    EXPECT_NE(snap.find("\n{\"n\": 2, \"end\": \"program ended\", \"keysRead\": 3,"),
+              std::string::npos);
     // A snapshot asked for right after the key that ends the program is written too.
     EXPECT_EQ(quorvale("--keys - --snapshots last.jsonl", "q{Snap}").status, 0);
     const std::string last = readFile("last.jsonl");

@@ -83,9 +83,11 @@ TEST(Dispatcher, HelpPagesTurnAndF1OnTheLastLeavesHelp) {
         bool retrieved;
         Screen screen;
     } out[] = {
-        {C::Page3, false, Screen::Page3},          {C::Page1, true, Screen::Page1},
+        {C::Page3, false, Screen::Page3},
+        {C::Page1, true, Screen::Page1},
         {C::Identification, false, Screen::Identification},
-        {C::StartUp, false, Screen::StartCase},    {C::PasswordEntry, false, Screen::StartCase},
+        {C::StartUp, false, Screen::StartCase},
+        {C::PasswordEntry, false, Screen::StartCase},
         {C::FilingStatusEntry, true, Screen::RestartAll},
     };
     for (const auto& o : out) {

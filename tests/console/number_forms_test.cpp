@@ -48,17 +48,25 @@ TEST(NumberForms, MasksGiveDefinedTextForValuesADamagedFileCanHold) {
     EXPECT_EQ(formatMask(inf, "#,###,###"), "     %Inf");
     EXPECT_EQ(formatMask(-inf, "##"), "%-Inf");
     const std::string huge = formatMask(1e38f, "#,###,###");
-    EXPECT_EQ(huge.substr(0, 3), "%99");  // the float nearest 1E+38, digit for digit
+    EXPECT_EQ(huge.substr(0, 3), "%99");     // the float nearest 1E+38, digit for digit
     EXPECT_EQ(huge.size(), 1u + 38u + 12u);  // 38 digits with 12 commas
     EXPECT_EQ(formatMask(std::numeric_limits<float>::max(), "##").front(), '%');
 }
 
 TEST(NumberForms, PlainNumbersHaveSignAndTrailingBlank) {
     const std::pair<float, const char*> cases[] = {
-        {5000, " 5000 "},     {-50000, "-50000 "},  {0, " 0 "},
-        {2917.5f, " 2917.5 "}, {0.5f, " .5 "},      {-0.25f, "-.25 "},
-        {1234567, " 1234567 "}, {12345678, " 1.234568E+07 "}, {0.0001f, " 1E-04 "},
-        {0.001f, " .001 "},   {1300, " 1300 "},     {123456.789f, " 123456.8 "},
+        {5000, " 5000 "},
+        {-50000, "-50000 "},
+        {0, " 0 "},
+        {2917.5f, " 2917.5 "},
+        {0.5f, " .5 "},
+        {-0.25f, "-.25 "},
+        {1234567, " 1234567 "},
+        {12345678, " 1.234568E+07 "},
+        {0.0001f, " 1E-04 "},
+        {0.001f, " .001 "},
+        {1300, " 1300 "},
+        {123456.789f, " 123456.8 "},
     };
     for (const auto& [value, expected] : cases) EXPECT_EQ(plainNumber(value), expected) << value;
     EXPECT_EQ(joinedNumber(1300), " 1300");
@@ -68,12 +76,13 @@ TEST(NumberForms, PlainNumbersHaveSignAndTrailingBlank) {
 
 TEST(NumberForms, LeadingNumberRule) {
     const std::pair<const char*, double> cases[] = {
-        {"", 0},           {"-", 0},         {"12 5", 125},      {"12,345", 12},
-        {"  1234567", 1234567}, {"-500", -500}, {"+42", 42},     {"- 5", -5},
-        {"1.5E+3", 1500},  {"1E", 1},        {"abc", 0},         {" 750", 750},
-        {".5", 0},         {"1.5", 1.5},       {"3RD AVENUE", 3}, {"7 7 7", 777},   {"1e-2", 0.01},
+        {"", 0},        {"-", 0},       {"12 5", 125}, {"12,345", 12},   {"  1234567", 1234567},
+        {"-500", -500}, {"+42", 42},    {"- 5", -5},   {"1.5E+3", 1500}, {"1E", 1},
+        {"abc", 0},     {" 750", 750},  {".5", 0},     {"1.5", 1.5},     {"3RD AVENUE", 3},
+        {"7 7 7", 777}, {"1e-2", 0.01},
     };
-    for (const auto& [text, expected] : cases) EXPECT_DOUBLE_EQ(leadingNumber(text), expected) << text;
+    for (const auto& [text, expected] : cases)
+        EXPECT_DOUBLE_EQ(leadingNumber(text), expected) << text;
     EXPECT_TRUE(std::isinf(leadingNumber("1E999")));
     EXPECT_EQ(leadingNumber("1E-999"), 0);
 }

@@ -42,11 +42,11 @@ TEST(AmountField, TypedAmountsAndTheirLimits) {
         {"1234567{Enter}", "1234567", 0},
         {"12345678{Enter}{Enter}", "", 1},    // the eighth digit empties the field
         {"12345678{Enter}9{Enter}", "9", 1},  // ...and the key after it is swallowed
-        {"-12345{Enter}", "-12345 ", 0},  // a minus sign takes two positions
+        {"-12345{Enter}", "-12345 ", 0},      // a minus sign takes two positions
         {"-123456{Enter}{Enter}", "", 1},
         {"123{BkSp}{Enter}", "12", 0},
         {"{BkSp}{Enter}", "", 1},
-        {"12a{Enter}", "12", 1},          // letters beep in amount fields
+        {"12a{Enter}", "12", 1},  // letters beep in amount fields
         {"5 0{Enter}", "5 0", 0},
         {"99{Esc}7{Enter}", "7", 0},
     };

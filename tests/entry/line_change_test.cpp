@@ -68,9 +68,9 @@ TEST(LineChange, OtherNumbersAreRefusedWithABeepAndThePromptComesBack) {
         ScreenContext page;
         const char* refused;
     } cases[] = {
-        {ScreenContext::Page1, "0"},  {ScreenContext::Page1, "20"}, {ScreenContext::Page1, "6"},
-        {ScreenContext::Page2, "8"},  {ScreenContext::Page3, "18"}, {ScreenContext::Page4, "21"},
-        {ScreenContext::Page1, "7"},  {ScreenContext::Page4, "1"},  {ScreenContext::Page2, ""},
+        {ScreenContext::Page1, "0"}, {ScreenContext::Page1, "20"}, {ScreenContext::Page1, "6"},
+        {ScreenContext::Page2, "8"}, {ScreenContext::Page3, "18"}, {ScreenContext::Page4, "21"},
+        {ScreenContext::Page1, "7"}, {ScreenContext::Page4, "1"},  {ScreenContext::Page2, ""},
     };
     for (const auto& k : cases) {
         const Change c = change(k.page, std::string(k.refused) + "{Enter}");
@@ -82,8 +82,9 @@ TEST(LineChange, OtherNumbersAreRefusedWithABeepAndThePromptComesBack) {
 TEST(LineChange, PromptTextsAndColours) {
     const Change c = change(ScreenContext::Page2, "");
     const ScreenBuffer& sc = c.console->screen();
-    EXPECT_TRUE(showsAt(sc, 23, 1, "                           <Enter> Line No.   "
-                                   "       of amount to change       "));
+    EXPECT_TRUE(showsAt(sc, 23, 1,
+                        "                           <Enter> Line No.   "
+                        "       of amount to change       "));
     EXPECT_TRUE(coloursAt(sc, 23, 1, 43, 9, 7));
     EXPECT_EQ(sc.cursorRow(), 23);
     EXPECT_EQ(sc.cursorColumn(), 45);

@@ -60,8 +60,8 @@ TEST(Worksheet, ItemsAreSummedAndTheTotalCarriedBack) {
 }
 
 TEST(Worksheet, NegativeItemsSubtractAndOnlyF9EndsTheTotalWait) {
-    Sheet w("A{Enter}100{Enter}B{Enter}-30{Enter}END{Enter}x{F1}{F4}7{F9}",
-            ScreenContext::Page3, "14. Charitable Contributions_______________");
+    Sheet w("A{Enter}100{Enter}B{Enter}-30{Enter}END{Enter}x{F1}{F4}7{F9}", ScreenContext::Page3,
+            "14. Charitable Contributions_______________");
     openWorksheet(w.s);
     EXPECT_EQ(toSingle(leadingNumber(w.s.entry.fieldText)), 70.0f);
     EXPECT_TRUE(w.s.tc.lineFromWorksheet[14]);

@@ -21,12 +21,8 @@ namespace {
 
 using testing::showsAt;
 
-std::string sp(int n) {
-    return std::string(n, ' ');
-}
-std::string run(char ch, int n) {
-    return std::string(n, ch);
-}
+std::string sp(int n) { return std::string(n, ' '); }
+std::string run(char ch, int n) { return std::string(n, ch); }
 
 // A single filer with a passive loss, the standard deduction raised for age, and 11 persons.
 void fillCase(Session& s) {

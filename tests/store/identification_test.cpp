@@ -74,9 +74,7 @@ TEST(Identification, ANewCaseFromTheFirstRunToTheFilingStatus) {
     EXPECT_EQ(readFile(kCaseFileName).size(), 128u);  // a new case is not stored by itself
 }
 
-Target identification() {
-    return Target{Screen::Identification};
-}
+Target identification() { return Target{Screen::Identification}; }
 
 TEST(Identification, EmptyAnswersAreAskedAgain) {
     TempDir dir;

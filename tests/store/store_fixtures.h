@@ -55,7 +55,7 @@ inline std::string storedRecord(int n) {
 // The file size limit of this process for the lifetime of the object: writes beyond it fail as
 // on a full disk (the signal such a write raises is ignored, as the program does).
 class FileSizeLimit {
-  public:
+public:
     explicit FileSizeLimit(rlim_t bytes) {
         std::signal(SIGXFSZ, SIG_IGN);
         getrlimit(RLIMIT_FSIZE, &saved_);
@@ -67,14 +67,14 @@ class FileSizeLimit {
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
-  private:
+private:
     rlimit saved_{};
 };
 
 // Makes a file or folder immutable (even for root) while the object lives; ok() is false where
 // the file system or the tools do not allow it.
 class Immutable {
-  public:
+public:
     explicit Immutable(std::filesystem::path path) : path_(std::move(path)) {
         ok_ = std::system(("chattr +i '" + path_.string() + "' 2>/dev/null").c_str()) == 0;
     }
@@ -86,7 +86,7 @@ class Immutable {
     Immutable& operator=(const Immutable&) = delete;
     bool ok() const { return ok_; }
 
-  private:
+private:
     std::filesystem::path path_;
     bool ok_ = false;
 };

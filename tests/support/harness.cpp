@@ -37,7 +37,8 @@ Run runFrom(Target start, const std::function<void(Session&)>& setup, const std:
     run.session = std::make_unique<Session>(*run.console);
     run.session->settings.defaultPassword = options.defaultPassword;
     run.console->setFixedClock(parseClock(options.clock));
-    if (!options.printer.empty()) run.console->setPrinter(PrinterDestination::parse(options.printer));
+    if (!options.printer.empty())
+        run.console->setPrinter(PrinterDestination::parse(options.printer));
     auto* sounds = &run.sounds;
     run.console->setSoundLog([sounds](const std::string& line) { sounds->push_back(line); });
     Session* session = run.session.get();

@@ -4,7 +4,8 @@ namespace quorvale::testing {
 
 std::string textAt(const ScreenBuffer& sc, int row, int column, int length) {
     std::string out;
-    for (int c = column; c < column + length; ++c) out.push_back(static_cast<char>(sc.charAt(row, c)));
+    for (int c = column; c < column + length; ++c)
+        out.push_back(static_cast<char>(sc.charAt(row, c)));
     return out;
 }
 
@@ -25,7 +26,8 @@ std::string dump(const ScreenBuffer& sc) {
     for (int r = 1; r <= ScreenBuffer::kRows; ++r) {
         std::string line = sc.rowText(r);
         for (char& ch : line)
-            if (static_cast<unsigned char>(ch) < 32 || static_cast<unsigned char>(ch) > 126) ch = '.';
+            if (static_cast<unsigned char>(ch) < 32 || static_cast<unsigned char>(ch) > 126)
+                ch = '.';
         out += (r < 10 ? " " : "") + std::to_string(r) + "|" + line + "|\n";
     }
     return out;

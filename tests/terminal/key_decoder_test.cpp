@@ -12,12 +12,8 @@ namespace quorvale::terminal {
 namespace {
 
 constexpr std::optional<Key> none = std::nullopt;
-constexpr Key scan(int s) {
-    return Key::scan(static_cast<std::uint8_t>(s));
-}
-constexpr Key chr(int c) {
-    return Key::character(static_cast<std::uint8_t>(c));
-}
+constexpr Key scan(int s) { return Key::scan(static_cast<std::uint8_t>(s)); }
+constexpr Key chr(int c) { return Key::character(static_cast<std::uint8_t>(c)); }
 
 TEST(KeyDecoder, KeyCodes) {
     const struct {

@@ -43,9 +43,7 @@ constexpr unsigned argLow(int i) {
     return static_cast<unsigned>(offsetof(seccomp_data, args) + 8 * i);  // little-endian
 }
 
-sock_filter stmt(unsigned short code, unsigned k) {
-    return BPF_STMT(code, k);
-}
+sock_filter stmt(unsigned short code, unsigned k) { return BPF_STMT(code, k); }
 sock_filter jump(unsigned short code, unsigned k, unsigned char yes, unsigned char no) {
     return BPF_JUMP(code, k, yes, no);
 }

@@ -145,7 +145,7 @@ struct Failure {
 };
 
 class SoakConsole : public ScriptConsole {
-  public:
+public:
     SoakConsole(const Options& o) : ScriptConsole({}), options_(o), random_(o.seed) {}
 
     void attach(Session* s) { s_ = s; }
@@ -251,7 +251,7 @@ class SoakConsole : public ScriptConsole {
         return out;
     }
 
-  private:
+private:
     bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(random_) < p; }
     int between(int low, int high) {
         return std::uniform_int_distribution<int>(low, high)(random_);
