@@ -19,8 +19,9 @@ fill() { dd if=/dev/zero of="$disk/filler" bs=4096 count=64 2>/dev/null || true;
 fill
 
 # The save fails; the printer command copies what the fault left and frees the space; F6 again.
+# (It reads the report first: a command that leaves without it is a printer failure.)
 run "$disk" "$START$CASE{F6}{Snap}{Alt-P}x{Snap}{F6}{Snap}" "$work/s1" \
-  --printer "|cp TAXCASES '$work/at-fault' && rm -f filler"
+  --printer "|cat >/dev/null; cp TAXCASES '$work/at-fault' && rm -f filler"
 shows "$work/s1" 1 "NOT SAVED: TAXCASES cannot be written (the disk is full)." \
   "The case is still here: mend the fault and press <F6> again, or go on."
 cmp -s "$work/at-fault" "$work/before" || fail "the failed save changed TAXCASES"

@@ -24,23 +24,26 @@ def start():
     return subprocess.Popen(command, cwd=work, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
 
-# How long 300 saves take uninterrupted: the kills fall anywhere in that time.
 open(taxcases, "wb").write(base)
-began = time.monotonic()
-if start().wait() != 0:
-    sys.exit("the uninterrupted run failed")
-window = time.monotonic() - began
-full = os.path.getsize(taxcases)
-if full != len(base) + 300 * 128:
-    sys.exit("the uninterrupted run saved %d bytes, not 300 records" % (full - len(base)))
+if start().wait() != 0 or os.path.getsize(taxcases) != len(base) + 300 * 128:
+    sys.exit("the uninterrupted run did not save the case 300 times")
 
+# Each kill waits for a random number of saves to land, then a random moment more (up to about
+# the time of one save), so that it falls anywhere in a save, whatever the load of the machine.
 saves = torn = ragged = mid_run = 0
 for n in range(rounds):
     if n % 20 == 0:
         open(taxcases, "wb").write(base)  # a fresh start now and then keeps the file small
     before = os.path.getsize(taxcases)
+    target = before + random.randrange(300) * 128
     p = start()
-    time.sleep(random.uniform(0, window))
+    deadline = time.monotonic() + 60
+    while os.path.getsize(taxcases) < target and p.poll() is None:
+        if time.monotonic() > deadline:
+            p.kill()
+            sys.exit("no save landed for 60 seconds")
+        time.sleep(0.0002)
+    time.sleep(random.uniform(0, 0.0005))
     if p.poll() is None:
         mid_run += 1
     p.send_signal(signal.SIGKILL)
@@ -53,7 +56,7 @@ for n in range(rounds):
     torn += data[:128] != password or data[128:256] != case
     torn += 1 if len(data) % 128 else 0
     saves += (len(data) - before) // 128
-print("kill -9: %d rounds (%d while saving), %d saves completed before the kills, "
+print("kill -9: %d rounds (%d while the program ran), %d saves completed before the kills, "
       "%d torn records, %d ragged lengths" % (rounds, mid_run, saves, torn, ragged))
 sys.exit(1 if torn or ragged or mid_run < rounds // 2 else 0)
 PY

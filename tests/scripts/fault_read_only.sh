@@ -51,13 +51,14 @@ row "unreadable file (mode 000, another user)" \
   "file as it was; a new case worked, its save refused in words"
 
 # An immutable file: the printer command lifts the flag between the two saves.
+# (It reads the report first: a command that leaves without it is a printer failure.)
 runner=()
 mkdir "$work/immutable"
 make_case_file "$work/immutable" 2
 if chattr +i "$work/immutable/TAXCASES" 2>/dev/null; then
   cleanups+=("chattr -i '$work/immutable/TAXCASES' 2>/dev/null")
   run "$work/immutable" "$START$CASE{F6}{Snap}{Alt-P}x{F6}{Snap}" "$out/d" \
-    --printer "|chattr -i TAXCASES"
+    --printer "|cat >/dev/null; chattr -i TAXCASES"
   shows "$out/d" 1 "NOT SAVED: TAXCASES cannot be changed (permission denied)."
   shows "$out/d" 2 "SAVED        Rec. # 3"
   cmp -s "$work/immutable/TAXCASES" <(cat "$work/before" "$work/case.record") ||

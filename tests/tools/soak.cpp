@@ -1,7 +1,7 @@
 // quorvale_soak: random keystrokes through the whole program, in-process, with its invariants
 // checked as it runs.
 //
-//   quorvale_soak [--keys N] [--seed S] [--max-growth-mb M] [--every-screen]
+//   quorvale_soak [--keys N] [--seed S] [--max-growth-mb M] [--every-screen] [--show-end]
 //
 // Keys are drawn by the screen the program waits on, weighted towards what a user types there
 // (names, amounts, Y and N, Enter, the function keys, "END" on worksheets), with a share of any
@@ -9,8 +9,8 @@
 // folder whose TAXCASES passes 300 records is left for a fresh one. After every key:
 //   - TAXCASES is a whole number of records, and every record but the one a save writes is
 //     unchanged (a shadow copy is compared whenever the file changes, after every F6, and every
-//     1,000 keys);
-//     the record written is the case in memory, the password record an encoded password;
+//     1,000 keys); the record written is the case in memory, the password record an encoded
+//     password;
 //   - the program asked for the next key (a watchdog aborts when no key is taken for 60 s);
 //   - every 1,000 keys the snapshot is 25 rows of 80 characters with the cursor on the screen;
 //   - the resident memory after the first tenth of the run grows by at most M MiB (default 64).
@@ -60,7 +60,7 @@ struct Options {
 [[noreturn]] void usage() {
     std::fprintf(stderr,
                  "usage: quorvale_soak [--keys N] [--seed S] [--max-growth-mb M] "
-                 "[--every-screen]\n");
+                 "[--every-screen] [--show-end]\n");
     std::exit(2);
 }
 
