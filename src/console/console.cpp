@@ -14,10 +14,10 @@
 
 namespace quorvale {
 
-PrinterDestination PrinterDestination::parse(const std::string& spec) {
-    if (spec.empty()) return {};
-    if (spec[0] == '|') return {Kind::Command, spec.substr(1)};
-    return {Kind::File, spec};
+PrinterDestination PrinterDestination::parse(const std::string& text) {
+    if (text.empty()) return {};
+    if (text[0] == '|') return {Kind::Command, text.substr(1)};
+    return {Kind::File, text};
 }
 
 std::string soundLogNumber(double value) {

@@ -18,7 +18,7 @@ struct PrinterDestination {
     std::string target;  // the file path, or the shell command
 
     // "" gives None; "|COMMAND" a command; anything else a file path.
-    static PrinterDestination parse(const std::string& spec);
+    static PrinterDestination parse(const std::string& text);
 };
 
 // What became of a report sent to the printer.

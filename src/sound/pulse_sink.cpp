@@ -34,7 +34,7 @@ private:
 }  // namespace
 
 std::unique_ptr<PcmSink> openSoundService() {
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, kSampleRate, 1};
+    const pa_sample_spec format{PA_SAMPLE_S16LE, kSampleRate, 1};
     // A short buffer keeps each tone close to the key that asked for it. Playback starts as soon
     // as one frame is there, so even the shortest tone is heard at once and in full.
     pa_buffer_attr buffer;
@@ -45,7 +45,7 @@ std::unique_ptr<PcmSink> openSoundService() {
     buffer.fragsize = static_cast<std::uint32_t>(-1);
     int error = 0;
     pa_simple* stream = pa_simple_new(nullptr, "Quorvale", PA_STREAM_PLAYBACK, nullptr, "Tones",
-                                      &spec, nullptr, &buffer, &error);
+                                      &format, nullptr, &buffer, &error);
     if (!stream) return nullptr;
     return std::make_unique<PulseSink>(stream);
 }
