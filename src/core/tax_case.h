@@ -71,6 +71,9 @@ struct TaxCase {
     bool agiShown = false;
     bool totalDeductionsShown = false;
 
+    // A joint return claims two persons at least and lists both on its exemption worksheet.
+    bool jointReturn() const { return status() == static_cast<int>(FilingStatus::MarriedJointly); }
+
     // The filing status as a whole number 0 to 4, or -1 for a value a damaged file left.
     int status() const {
         for (int s = 0; s <= 4; ++s)

@@ -146,8 +146,8 @@ void openWorksheet(Session& s) {
     const bool exemptions = onPage4(s);
     const int status = s.tc.status();
     if (exemptions && status >= 1) {
-        w.itemText[1] = status == 1 ? "SELF AND SPOUSE" : "SELF           ";
-        w.itemAmount[1] = status == 1 ? 2.0f : 1.0f;
+        w.itemText[1] = s.tc.jointReturn() ? "SELF AND SPOUSE" : "SELF           ";
+        w.itemAmount[1] = s.tc.jointReturn() ? 2.0f : 1.0f;
     }
     for (;;) {
         if (w.itemText[w.itemNo] == "END") break;
@@ -175,7 +175,7 @@ void openWorksheet(Session& s) {
         editField(s);
         float amount = toSingle(leadingNumber(e.fieldText));
         // Every name on the exemption list counts one person (the first two on a joint return).
-        if (exemptions) amount = w.itemNo == 1 && status == 1 ? 2.0f : 1.0f;
+        if (exemptions) amount = w.itemNo == 1 && s.tc.jointReturn() ? 2.0f : 1.0f;
         w.itemAmount[w.itemNo] = amount;
         w.total = toSingle(static_cast<double>(w.total) + amount);
         if (exemptions && w.itemNo > 1) sc.at(row, 6).writeLine(w.itemText[w.itemNo]);

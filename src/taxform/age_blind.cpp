@@ -57,7 +57,7 @@ void askAgeBlindIncrease(Session& s) {
     sc.setColours(15, 9);
     s.tc.ageBlindIncrease = 0;
     sc.colours(15, 9).at(7, 30).write(s.tc.filingStatusLabel);
-    const bool joint = s.tc.status() == 1;
+    const bool joint = s.tc.jointReturn();
     for (const Question& q : kQuestions) {
         if (q.spouse && !joint) continue;
         s.entry.fieldRow = q.row;

@@ -154,7 +154,7 @@ void showResaveReminder(Session& s, float before, float now) {
             sc.setColours(15, 9);
             if (refusal == kTooFew) {
                 s.con.beep();
-                if (tc.filingStatus == 1) {
+                if (tc.jointReturn()) {
                     sc.at(4, 50).repeat(' ', 26);
                     sc.colours(0, 4).at(4, 49).write("At least claim self & spouse ");
                     sc.setColours(14, 9);
