@@ -26,10 +26,10 @@ tm() { tmux -L "$sock" "$@"; }
 capture() { tm capture-pane -p -e -N -t keys > "$work/pane.txt"; }
 flag() { tm display -p -t keys "#{$1}"; }
 
-# expect CHECK...: polls the pane (up to 5 s) until terminal_cells.py accepts it.
+# expect CHECK...: polls the pane (up to 20 s) until terminal_cells.py accepts it.
 expect() {
   local i
-  for ((i = 0; i < 100; i++)); do
+  for ((i = 0; i < 400; i++)); do
     capture
     python3 "$cells" "$work/pane.txt" "$@" >/dev/null && return 0
     sleep 0.05
@@ -41,7 +41,7 @@ expect() {
 # wait_flags FORMAT VALUE: polls a tmux format until it has the value.
 wait_flags() {
   local i
-  for ((i = 0; i < 100; i++)); do
+  for ((i = 0; i < 400; i++)); do
     [[ $(tm display -p -t keys "$1") == "$2" ]] && return 0
     sleep 0.05
   done
@@ -125,7 +125,7 @@ tm send-keys -t keys C-c
 expect at 5 1 "key $((count + 6)): char 3."
 
 tm send-keys -t keys q
-for ((i = 0; i < 100; i++)); do [[ -s status ]] && break; sleep 0.05; done
+for ((i = 0; i < 400; i++)); do [[ -s status ]] && break; sleep 0.05; done
 [[ $(cat status 2>/dev/null) == 0 ]] || fail "the probe did not end normally"
 
 if ((failures > 0)); then

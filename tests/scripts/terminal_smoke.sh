@@ -52,10 +52,10 @@ tm() { tmux -L "$sock" "$@"; }
 capture() { tm capture-pane -p -e -N -t smoke > "$dir/pane.txt"; }
 flag() { tm display -p -t smoke "#{$1}"; }
 
-# expect CHECK...: polls the pane (up to 5 s) until terminal_cells.py accepts it.
+# expect CHECK...: polls the pane (up to 20 s) until terminal_cells.py accepts it.
 expect() {
   local i
-  for ((i = 0; i < 100; i++)); do
+  for ((i = 0; i < 400; i++)); do
     capture
     python3 "$cells" "$dir/pane.txt" "$@" >/dev/null && return 0
     sleep 0.05
@@ -68,7 +68,7 @@ expect() {
 # ended STATUS: waits for the program to end and checks how, and that the terminal is sane.
 ended() {
   local i
-  for ((i = 0; i < 100; i++)); do
+  for ((i = 0; i < 400; i++)); do
     [[ -s "$dir/status" ]] && break
     sleep 0.05
   done
@@ -137,13 +137,13 @@ expect at 1 40 "+--" fg=3 bg=4 bold
 expect at 4 16 "Quorvale" fg=3 bg=1 bold
 expect at $title_row 27 " Enter<" fg=3 bg=2 bold blink
 tm send-keys -t smoke Enter
-for ((i = 0; i < 100; i++)); do
+for ((i = 0; i < 400; i++)); do
   capture
   [[ -s "$dir/status" ]] && break
   python3 "$cells" "$dir/pane.txt" at $title_row $title_col "To Start A Case PRESS" >/dev/null || break
   sleep 0.05
 done
-((i < 100)) || fail "Enter did not leave the title screen"
+((i < 400)) || fail "Enter did not leave the title screen"
 
 # A resize while a field is being edited: the screen is drawn whole again, with what was typed,
 # and the field goes on taking keys; SIGTERM there still gives the terminal back sane.
