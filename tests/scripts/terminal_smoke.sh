@@ -161,7 +161,15 @@ tm send-keys -t smoke Enter
 expect find "Type in"
 tm send-keys -t smoke Enter
 expect find "Input Taxpayer's"
-tm send-keys -t smoke -l "jane r"
+# One typed letter changes one cell (and moves the cursor): it costs tens of bytes, no repaint.
+tm pipe-pane -o -t smoke "cat >> '$dir/typed.bin'"
+tm send-keys -t smoke -l "j"
+expect at 5 13 "J" fg=0 bg=7
+tm pipe-pane -t smoke
+typed=$(wc -c < "$dir/typed.bin" 2>/dev/null || echo 0)
+((typed > 0 && typed < 120)) || fail "$typed bytes sent for one typed letter"
+echo "one typed letter: $typed bytes"
+tm send-keys -t smoke -l "ane r"
 expect at 5 13 "JANE R" fg=0 bg=7
 tm resize-window -t smoke -x 60 -y 20
 expect find "at least 80 x 25"
