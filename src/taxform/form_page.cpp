@@ -44,6 +44,13 @@ std::string scans(std::initializer_list<std::uint8_t> codes) {
 
 }  // namespace
 
+void setUpFormPage(Session& s, ScreenContext page) {
+    s.run.screenContext = page;
+    s.con.screen().setColours(15, 9);
+    s.entry.fieldColumn = 45;
+    s.run.cursorShown = true;
+}
+
 void drawFormHeader(Session& s) {
     ScreenBuffer& sc = s.con.screen();
     sc.clear();

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/flow.h"
+#include "core/screen_context.h"
 
 namespace quorvale {
 
@@ -25,6 +26,10 @@ struct FormLine {
     float TaxCase::*shown = nullptr;  // the amount the line shows, when it is not `value`
     Hook afterShow = nullptr;
 };
+
+// What every form page sets first: its screen context, white on blue, the amount column and the
+// cursor shown while its lines are asked.
+void setUpFormPage(Session& s, ScreenContext page);
 
 // Clears the screen, draws the frame, the function-key bar, the stamp, the page number, the
 // case heading and the notes banner.

@@ -95,10 +95,8 @@ const Target kTop{Screen::Page1, PageEntry::Top};
 
 [[noreturn]] void drawFromTop(Session& s) {
     ScreenBuffer& sc = s.con.screen();
-    sc.setColours(15, 9, 9);
-    s.run.screenContext = ScreenContext::Page1;
-    s.entry.fieldColumn = 45;
-    s.run.cursorShown = true;
+    setUpFormPage(s, ScreenContext::Page1);
+    sc.setBorder(9);
     drawFormHeader(s);
     sc.setColours(15, 9);
     const char* references[] = {

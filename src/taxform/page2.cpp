@@ -96,10 +96,7 @@ void showAdjustedGrossIncomePage(Session& s, PageEntry entry, int line) {
         case PageEntry::Top:
             break;
     }
-    s.run.screenContext = ScreenContext::Page2;
-    s.con.screen().setColours(15, 9);
-    s.entry.fieldColumn = 45;
-    s.run.cursorShown = true;
+    setUpFormPage(s, ScreenContext::Page2);
     draw(s);
 }
 

@@ -259,10 +259,7 @@ void askItemize(Session& s) {
 
 [[noreturn]] void drawFromTop(Session& s) {
     ScreenBuffer& sc = s.con.screen();
-    s.run.screenContext = ScreenContext::Page3;
-    sc.setColours(15, 9);
-    s.entry.fieldColumn = 45;
-    s.run.cursorShown = true;
+    setUpFormPage(s, ScreenContext::Page3);
     drawFormHeader(s);
     sc.colours(9, 7).at(3, 20).write(" I T E M I Z E D   D E D U C T I O N S ");
     sc.setColours(15, 9, 9);

@@ -255,10 +255,7 @@ void showPage4(Session& s, PageEntry entry, int detail) {
         case PageEntry::Top:
             break;
     }
-    s.run.screenContext = ScreenContext::Page4;
-    s.con.screen().setColours(15, 9);
-    s.entry.fieldColumn = 45;
-    s.run.cursorShown = true;
+    setUpFormPage(s, ScreenContext::Page4);
     drawPage4(s, kNone);
 }
 
