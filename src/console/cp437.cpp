@@ -66,6 +66,23 @@ constexpr std::array<char, 256> kAscii = {
 
 char32_t toUnicode(std::uint8_t code) { return kGlyphs[code]; }
 
+std::string toUtf8(std::uint8_t code) {
+    // Every glyph lies in the basic multilingual plane: three bytes at the most.
+    const char32_t cp = kGlyphs[code];
+    std::string out;
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return out;
+}
+
 std::optional<std::uint8_t> fromUnicode(char32_t cp) {
     static const auto reverse = [] {
         std::unordered_map<char32_t, std::uint8_t> map;

@@ -2,11 +2,15 @@
 // Code page 437: the character set of the screen, the keyboard and the case file.
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace quorvale::cp437 {
 
 // The Unicode code point of the glyph the PC shows for a byte (0 shows as a blank).
 char32_t toUnicode(std::uint8_t code);
+
+// The glyph of a byte as UTF-8 text (0 shows as a blank).
+std::string toUtf8(std::uint8_t code);
 
 // The byte whose glyph is this code point, if there is one. Plain ASCII maps to itself.
 std::optional<std::uint8_t> fromUnicode(char32_t cp);

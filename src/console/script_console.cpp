@@ -71,20 +71,6 @@ void ScriptConsole::writeSnapshot(const char* end) {
 
 namespace {
 
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        if (cp == '"' || cp == '\\') out.push_back('\\');
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 bool invisible(const Cell& cell) { return (cell.fg & 15) == (cell.bg & 7); }
 
 }  // namespace
@@ -109,7 +95,12 @@ std::string ScriptConsole::snapshot(const char* end) const {
         out += "]";
     };
     rows("text", [&](const Cell& cell) {
-        appendUtf8(out, invisible(cell) ? U' ' : cp437::toUnicode(cell.ch));
+        if (invisible(cell)) {
+            out.push_back(' ');
+        } else {
+            if (cell.ch == '"' || cell.ch == '\\') out.push_back('\\');  // JSON escapes
+            out += cp437::toUtf8(cell.ch);
+        }
     });
     rows("fg", [&](const Cell& cell) { out.push_back(kHex[cell.fg & 15]); });
     rows("bg", [&](const Cell& cell) { out.push_back(static_cast<char>('0' + (cell.bg & 7))); });

@@ -44,19 +44,7 @@ testing::Run atNamePrompt(const std::string& keys) {
 // The glyphs a snapshot shows for `length` cells from row, column, as UTF-8.
 std::string glyphsAt(const ScreenBuffer& sc, int row, int column, int length) {
     std::string out;
-    for (int c = column; c < column + length; ++c) {
-        const char32_t cp = cp437::toUnicode(sc.charAt(row, c));
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
+    for (int c = column; c < column + length; ++c) out += cp437::toUtf8(sc.charAt(row, c));
     return out;
 }
 

@@ -125,21 +125,6 @@ long codePoints(const std::string& text) {
     return n;
 }
 
-std::string utf8(char32_t cp) {
-    std::string out;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return out;
-}
-
 struct Failure {
     std::string what;
 };
@@ -239,7 +224,7 @@ public:
         for (int r = 1; r <= ScreenBuffer::kRows; ++r) {
             out += "|";
             for (int c = 1; c <= ScreenBuffer::kColumns; ++c)
-                out += utf8(cp437::toUnicode(screen().charAt(r, c)));
+                out += cp437::toUtf8(screen().charAt(r, c));
             out += "|\n";
         }
         return out;
