@@ -61,6 +61,8 @@ TEST(TitleScreen, FirstTitleScreenOfARun) {
     EXPECT_TRUE(showsAt(sc, 25, 1, std::string(80, ' ')));
     EXPECT_EQ(sc.cell(25, 1).bg, 9);
     EXPECT_FALSE(sc.cursorVisible());
+    EXPECT_EQ(sc.cursorShapeStart(), 8);  // the new-case restart sets the cursor shape
+    EXPECT_EQ(sc.cursorShapeEnd(), 0);
     EXPECT_EQ(run.session->run.functionKeyBar[0].size(), 80u);
     EXPECT_TRUE(run.session->run.keepRunning);
 }
