@@ -9,11 +9,12 @@
 #include <fstream>
 #include <string>
 
+#include "app/main_loop.h"
 #include "console/key_script.h"
 #include "console/script_console.h"
 #include "core/flow.h"
 #include "core/session.h"
-#include "store/case_file.h"
+#include "domain/case_file.h"
 #include "store/password.h"
 
 namespace {

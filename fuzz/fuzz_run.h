@@ -12,11 +12,12 @@
 #include <string_view>
 #include <vector>
 
+#include "app/main_loop.h"
 #include "console/key_script.h"
 #include "console/script_console.h"
 #include "core/flow.h"
 #include "core/session.h"
-#include "store/case_file.h"
+#include "domain/case_file.h"
 
 namespace quorvale::fuzzing {
 

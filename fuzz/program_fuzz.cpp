@@ -8,7 +8,7 @@
 
 #include "console/key.h"
 #include "fuzz_run.h"
-#include "store/case_file.h"
+#include "domain/case_file.h"
 #include "store/password.h"
 
 using namespace quorvale;

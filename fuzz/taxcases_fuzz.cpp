@@ -12,7 +12,7 @@
 #include "fuzz_run.h"
 #include "print/estimate.h"
 #include "store/case_list.h"
-#include "taxform/case_ops.h"
+#include "core/case_ops.h"
 
 using namespace quorvale;
 using namespace quorvale::fuzzing;

@@ -1,12 +1,12 @@
 #include "app/dispatcher.h"
 
 #include "console/console.h"
+#include "core/case_ops.h"
 #include "core/flow.h"
 #include "core/session.h"
 #include "entry/worksheet.h"
 #include "print/estimate.h"
 #include "store/case_list.h"
-#include "taxform/case_ops.h"
 
 namespace quorvale {
 namespace {

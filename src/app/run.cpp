@@ -8,6 +8,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "app/default_printer.h"
+#include "app/main_loop.h"
 #include "console/key_script.h"
 #include "console/script_console.h"
 #include "core/flow.h"
@@ -28,14 +30,6 @@ std::string readScript(const std::string& path) {
     text << in.rdbuf();
     if (in.bad()) throw UsageError("cannot read the key script " + path);
     return text.str();
-}
-
-bool commandExists(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::istringstream dirs(path ? path : "/usr/bin:/bin");
-    for (std::string dir; std::getline(dirs, dir, ':');)
-        if (!dir.empty() && ::access((dir + "/" + name).c_str(), X_OK) == 0) return true;
-    return false;
 }
 
 std::unique_ptr<Speaker> speakerFor(SoundMode mode, const Options& options,
@@ -84,14 +78,6 @@ void configure(Console& console, const Options& options, bool headless,
 }
 
 }  // namespace
-
-PrinterDestination defaultPrinter() {
-    if (commandExists("lp"))
-        return PrinterDestination::parse(
-            "|lp -s -o media=Letter -o cpi=10 -o lpi=6 -o page-top=0 -o page-bottom=0 "
-            "-o page-left=18 -o page-right=18");
-    return PrinterDestination::parse("quorvale-estimate.txt");
-}
 
 int runHeadless(const Options& options) {
     std::vector<ScriptItem> script;

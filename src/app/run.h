@@ -13,8 +13,4 @@ int runHeadless(const Options& options);
 // Runs in the given terminal console until the program ends.
 int runInteractive(const Options& options, std::unique_ptr<Console> console);
 
-// The printer of an interactive run without --printer: the default CUPS destination through
-// lp when lp is installed, otherwise a file in the current folder.
-PrinterDestination defaultPrinter();
-
 }  // namespace quorvale

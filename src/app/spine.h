@@ -1,6 +1,6 @@
 #pragma once
 // The spine of the program: start-up, the restart points, the title screen, the case start,
-// the end, and the small screen helpers that other screens share.
+// the end. The frames and pauses that every screen shares are in core/frames.h.
 namespace quorvale {
 
 struct Session;
@@ -11,17 +11,7 @@ struct Session;
 // Returns only when the Space bar path (the disclaimer) ends.
 void showTitleScreen(Session& s);
 [[noreturn]] void startCase(Session& s);
-
-// Returns when recordNumber is acceptable; otherwise beeps and leaves for the title screen
-// (beyond the file: the program ends) or the case start (case number 0 or less).
-void checkRecordNumber(Session& s);
-
-void discardTypeAhead(Session& s);
-// The "Press A  <Key>" pause; on return the screen is cleared and the cursor at row 3, col 1.
-void pressAnyKey(Session& s);
-
-void drawPageFrame(Session& s);
-void drawPasswordFrame(Session& s);
-void drawInfoFrame(Session& s);
+// Clears the screen and ends the program through the main loop.
+[[noreturn]] void endProgram(Session& s);
 
 }  // namespace quorvale

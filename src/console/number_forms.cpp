@@ -147,18 +147,6 @@ double leadingNumber(std::string_view text) {
     return negative ? -value : value;
 }
 
-float toSingle(double value) {
-    // Halfway between the largest single and 2^128: anything from there on rounds to infinity.
-    constexpr double kOverflow = 340282356779733661637539395458142568448.0;
-    constexpr float kMax = std::numeric_limits<float>::max();
-    if (std::isnan(value)) return std::numeric_limits<float>::quiet_NaN();
-    if (value >= kOverflow) return std::numeric_limits<float>::infinity();
-    if (value <= -kOverflow) return -std::numeric_limits<float>::infinity();
-    if (value > kMax) return kMax;
-    if (value < -kMax) return -kMax;
-    return static_cast<float>(value);
-}
-
 int toInt32(double value) {
     if (std::isnan(value)) return 0;
     const double rounded = std::round(value);

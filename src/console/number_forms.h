@@ -1,6 +1,8 @@
 #pragma once
 // How numbers are written and read: the plain form, the masks, and the leading-number rule.
 // Every screen and the printed estimate use these; nobody formats a number by hand.
+#include <cmath>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -29,7 +31,18 @@ double leadingNumber(std::string_view text);
 
 // A value of higher precision rounded to single precision as it is stored; values beyond the
 // single range become infinities (never undefined behaviour).
-float toSingle(double value);
+// Inline: the tax engine rounds through it on every line.
+inline float toSingle(double value) {
+    // Halfway between the largest single and 2^128: anything from there on rounds to infinity.
+    constexpr double kOverflow = 340282356779733661637539395458142568448.0;
+    constexpr float kMax = std::numeric_limits<float>::max();
+    if (std::isnan(value)) return std::numeric_limits<float>::quiet_NaN();
+    if (value >= kOverflow) return std::numeric_limits<float>::infinity();
+    if (value <= -kOverflow) return -std::numeric_limits<float>::infinity();
+    if (value > kMax) return kMax;
+    if (value < -kMax) return -kMax;
+    return static_cast<float>(value);
+}
 
 // A single rounded to the nearest 32-bit integer, saturating; NaN gives 0.
 int toInt32(double value);

@@ -2,11 +2,7 @@
 // Where the flow of screens goes next. Screens do not nest: a step that does not return ends
 // with goTo, which abandons everything down to the main loop, so the stack never grows with
 // the transitions.
-#include <string>
-
 namespace quorvale {
-
-struct Session;
 
 enum class Screen {
     ProgramStart,
@@ -53,11 +49,5 @@ struct ProgramEnded {};
 [[noreturn]] inline void goToPage(Screen page, PageEntry entry, int line = 0) {
     goTo(Target{page, entry, line});
 }
-[[noreturn]] void endProgram(Session& s);
-
-// Runs the flow of screens from the program start (or from `start`, for tests and tools that
-// prepare a case first) until the program ends or the key script runs out.
-void runFlow(Session& s);
-void runFlow(Session& s, Target start);
 
 }  // namespace quorvale

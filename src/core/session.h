@@ -3,8 +3,9 @@
 #include <array>
 #include <string>
 
+#include "core/dispatch.h"
 #include "core/screen_context.h"
-#include "core/tax_case.h"
+#include "domain/tax_case.h"
 
 namespace quorvale {
 
@@ -81,6 +82,13 @@ struct BracketResult {
     std::string beginsText;
     std::string endsText;
     std::string description;
+
+    void take(const Bracket& b) {
+        rate = static_cast<float>(b.rate);
+        beginsText = b.beginsText;
+        endsText = b.endsText;
+        description = b.description;
+    }
 };
 
 struct Settings {
@@ -91,6 +99,8 @@ struct Session {
     explicit Session(Console& console) : con(console) {}
 
     Console& con;
+    // The function-key dispatcher, installed by the program (see core/dispatch.h).
+    KeyDispatcher dispatcher = nullptr;
     Settings settings;
     RunState run;
     TaxCase tc;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/dispatcher.h"
+#include "core/dispatch.h"
 #include "console/console.h"
 #include "core/session.h"
 
@@ -284,7 +284,7 @@ void enterAmount(Session& s, FieldUse use) {
     sc.setCursorVisible(false);
     editField(s);
     sc.setColours(14, 9, 9);
-    if (!s.run.endingKey.empty()) dispatchKey(s);
+    if (!s.run.endingKey.empty()) handKeyToDispatcher(s);
     if (e.changeLineNo >= 1) sc.setColours(0, 7);
 }
 

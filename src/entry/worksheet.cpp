@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/spine.h"
+#include "core/frames.h"
 #include "console/console.h"
 #include "console/number_forms.h"
 #include "core/session.h"

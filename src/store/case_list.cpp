@@ -4,18 +4,19 @@
 #include <optional>
 #include <string>
 
-#include "app/dispatcher.h"
-#include "app/spine.h"
+#include "core/dispatch.h"
+#include "core/frames.h"
 #include "console/console.h"
 #include "console/number_forms.h"
 #include "console/platform_error.h"
 #include "core/flow.h"
 #include "core/session.h"
+#include "core/stamp.h"
 #include "entry/field_entry.h"
-#include "store/case_file.h"
+#include "domain/case_file.h"
 #include "store/identification.h"
 #include "store/password.h"
-#include "taxform/case_ops.h"
+#include "core/case_ops.h"
 
 namespace quorvale {
 namespace {
@@ -51,6 +52,20 @@ void showNotSaved(ScreenBuffer& sc, const std::string& problem) {
 }
 
 }  // namespace
+
+void checkRecordNumber(Session& s) {
+    if (s.run.recordNumber > s.run.recordCount) {
+        s.con.beep();
+        s.run.keepRunning = false;
+        s.con.screen().clear();
+        goTo(Screen::TitleScreen);
+    }
+    if (s.run.recordNumber <= 1) {
+        s.con.beep();
+        s.con.screen().clear();
+        goTo(Screen::StartCase);
+    }
+}
 
 void listCases(Session& s) {
     ScreenBuffer& sc = s.con.screen();
@@ -123,7 +138,7 @@ void retrieveByNumber(Session& s) {
         s.run.listingCases = false;
         if (!s.run.endingKey.empty()) {
             s.run.retrievedCase = false;
-            dispatchKey(s);
+            handKeyToDispatcher(s);
             // The key had nothing to do here (F6): ask again, still on the list's path.
             s.run.retrievedCase = true;
             continue;

@@ -6,6 +6,9 @@ struct Session;
 struct CaseRecord;
 
 [[noreturn]] void listCases(Session& s);
+// Returns when recordNumber is acceptable; otherwise beeps and leaves for the title screen
+// (beyond the file: the program ends) or the case start (case number 0 or less).
+void checkRecordNumber(Session& s);
 [[noreturn]] void retrieveByNumber(Session& s);
 // A case number n (1 or more) typed at the name prompt.
 [[noreturn]] void retrieveDirect(Session& s, int n);

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/spine.h"
+#include "core/frames.h"
 #include "console/console.h"
 #include "console/number_forms.h"
 #include "core/flow.h"
@@ -12,7 +12,7 @@
 #include "entry/field_entry.h"
 #include "store/case_list.h"
 #include "taxform/age_blind.h"
-#include "taxform/case_ops.h"
+#include "core/case_ops.h"
 
 namespace quorvale {
 namespace {

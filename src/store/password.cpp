@@ -2,13 +2,14 @@
 
 #include <optional>
 
-#include "app/spine.h"
+#include "core/frames.h"
 #include "console/console.h"
 #include "console/number_forms.h"
 #include "core/flow.h"
 #include "core/session.h"
+#include "core/stamp.h"
 #include "entry/field_entry.h"
-#include "store/case_file.h"
+#include "domain/case_file.h"
 
 namespace quorvale {
 namespace {

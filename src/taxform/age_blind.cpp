@@ -1,12 +1,12 @@
 #include "taxform/age_blind.h"
 
-#include "app/spine.h"
 #include "console/console.h"
 #include "console/number_forms.h"
 #include "core/flow.h"
+#include "core/frames.h"
 #include "core/session.h"
+#include "domain/standard_deduction.h"
 #include "entry/field_entry.h"
-#include "taxform/standard_deduction.h"
 
 namespace quorvale {
 namespace {

@@ -3,13 +3,14 @@
 #include <exception>
 #include <string>
 
-#include "app/dispatcher.h"
-#include "app/spine.h"
 #include "console/console.h"
 #include "console/number_forms.h"
+#include "core/dispatch.h"
+#include "core/frames.h"
 #include "core/session.h"
+#include "core/stamp.h"
+#include "domain/case_file.h"
 #include "entry/field_entry.h"
-#include "store/case_file.h"
 
 namespace quorvale {
 namespace {
@@ -131,7 +132,7 @@ void waitAtPageEnd(Session& s) {
         e.fieldWidth = 1;
         sc.setCursorVisible(false);
         editField(s);
-        if (!s.run.endingKey.empty()) dispatchKey(s);
+        if (!s.run.endingKey.empty()) handKeyToDispatcher(s);
     }
 }
 
@@ -166,7 +167,7 @@ bool waitAtPage4End(Session& s) {
     editField(s);
     if (s.run.endingKey.empty()) return true;
     sc.at(23, 1).repeat(' ', 60);
-    dispatchKey(s);
+    handKeyToDispatcher(s);
     return false;
 }
 

@@ -2,8 +2,8 @@
 #include "console/console.h"
 #include "console/number_forms.h"
 #include "core/session.h"
+#include "domain/line_rules.h"
 #include "taxform/form_page.h"
-#include "taxform/line_rules.h"
 #include "taxform/pages.h"
 
 namespace quorvale {

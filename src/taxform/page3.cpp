@@ -2,14 +2,14 @@
 // deduction, line 18.
 #include <array>
 
-#include "app/spine.h"
 #include "console/console.h"
 #include "console/number_forms.h"
+#include "core/frames.h"
 #include "core/session.h"
+#include "domain/line_rules.h"
+#include "domain/standard_deduction.h"
 #include "taxform/form_page.h"
-#include "taxform/line_rules.h"
 #include "taxform/pages.h"
-#include "taxform/standard_deduction.h"
 
 namespace quorvale {
 namespace {
@@ -271,6 +271,33 @@ void askItemize(Session& s) {
 }
 
 }  // namespace
+
+// Line 18: keeps the larger of the itemized total and the standard deduction plus the increase,
+// and says so on rows 14 and 15 (the page has fieldRow at 13).
+void applyStandardDeduction(Session& s) {
+    ScreenBuffer& sc = s.con.screen();
+    TaxCase& tc = s.tc;
+    const DeductionChoice choice =
+        chooseDeduction(tc.status(), tc.totalDeductions, tc.ageBlindIncrease);
+    tc.standardDeductionUsed = choice.standardUsed;
+    tc.totalDeductions = choice.total;
+    const int messageRow = s.entry.fieldRow + 2;
+    if (choice.standardUsed) {
+        sc.colours(30, 0, 0).at(messageRow, 56).write("Standard ");
+        sc.colours(14, 9, 9).write(" deduction used");
+        if (tc.ageBlindIncrease > 0) {
+            sc.colours(9, 15).at(messageRow - 1, 78).write("  ");
+            sc.at(messageRow - 1, 2)
+                .write(" Standard Deduction includes Additional Amount for Elderly or Blind of $" +
+                       joinedNumber(tc.ageBlindIncrease));
+        }
+        return;
+    }
+    // A line change can bring the itemized total above the standard amount while the page still
+    // shows the messages of its last drawing.
+    sc.colours(15, 9, 9).at(messageRow, 56).repeat(' ', 24);
+    sc.at(messageRow - 1, 2).repeat(' ', 78);
+}
 
 void showItemizedDeductionsPage(Session& s, PageEntry entry, int line) {
     enterLinePage(s, kLines, kTop, entry, line, drawFromTop, workFrom);

@@ -2,17 +2,17 @@
 // with the bracket, the schedule extract and the notes about saving and printing.
 #include <string>
 
-#include "app/dispatcher.h"
-#include "app/spine.h"
 #include "console/console.h"
 #include "console/number_forms.h"
+#include "core/dispatch.h"
+#include "core/frames.h"
 #include "core/session.h"
+#include "domain/line_rules.h"
+#include "domain/rate_schedule.h"
 #include "entry/field_entry.h"
 #include "entry/worksheet.h"
 #include "taxform/form_page.h"
-#include "taxform/line_rules.h"
 #include "taxform/pages.h"
-#include "taxform/rate_schedule.h"
 
 namespace quorvale {
 namespace {
@@ -49,7 +49,7 @@ void showResaveReminder(Session& s, float before, float now) {
 [[noreturn]] void computing(Session& s) {
     ScreenBuffer& sc = s.con.screen();
     TaxCase& tc = s.tc;
-    tc.exemptionAmount = toSingle(static_cast<double>(tc.exemptionPersons) * kExemptionEach);
+    tc.exemptionAmount = exemptionAmount(tc.exemptionPersons);
     if (tc.exemptionPersons > 10) {
         s.con.beep();
         sc.colours(16, 12).at(4, 56).write(std::string(1, 27) + "Possible Audit Flag");
@@ -68,7 +68,11 @@ void showResaveReminder(Session& s, float before, float now) {
     sc.setColours(15, 9);
     // The schedules leave the rate alone for no taxable income; it is the lowest bracket.
     if (tc.taxableIncome == 0) s.bracket.rate = 15;
-    computeTax(s);
+    if (const std::optional<TaxDue> due =
+            computeTax(tc.status(), tc.taxableIncome, tc.exemptionPersons)) {
+        if (due->tax) tc.taxLiability = *due->tax;
+        s.bracket.take(due->bracket);
+    }
     s.entry.fieldRow = 8;
     sc.at(8, 2).repeat('_', 78);
     if (tc.taxableIncome == 0) tc.taxLiability = 0;
@@ -210,7 +214,7 @@ void showResaveReminder(Session& s, float before, float now) {
         e.fieldWidth = 2;
         editField(s);
         if (s.run.endingKey.empty()) exemptionWorksheet(s);
-        dispatchKey(s);
+        handKeyToDispatcher(s);
     }
 }
 

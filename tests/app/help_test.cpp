@@ -1,4 +1,4 @@
-#include "app/help.h"
+#include "help/help.h"
 
 #include <gtest/gtest.h>
 

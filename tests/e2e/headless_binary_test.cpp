@@ -7,7 +7,7 @@
 
 #include "e2e/binary_run.h"
 #include "e2e/flow_scripts.h"
-#include "store/case_file.h"
+#include "domain/case_file.h"
 #include "store/store_fixtures.h"
 
 namespace quorvale::testing {

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "e2e/flow_scripts.h"
-#include "store/case_file.h"
+#include "domain/case_file.h"
 #include "store/store_fixtures.h"
 
 using namespace std::string_literals;

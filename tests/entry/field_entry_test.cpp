@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/dispatcher.h"
 #include "console/key_script.h"
 #include "console/script_console.h"
 #include "core/flow.h"
@@ -18,6 +19,7 @@ using testing::showsAt;
 struct Bench {
     explicit Bench(const std::string& script, ScreenContext context = ScreenContext::Page1)
         : console(parseKeyScript(script)), s(console) {
+        s.dispatcher = dispatchKey;
         s.run.screenContext = context;
         s.entry.fieldRow = 6;
         console.screen().setColours(15, 9);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/dispatcher.h"
 #include "console/key_script.h"
 #include "console/script_console.h"
 #include "core/flow.h"
@@ -27,6 +28,7 @@ Change change(ScreenContext page, const std::string& keys) {
     Change c;
     c.console = std::make_unique<ScriptConsole>(parseKeyScript(keys));
     c.s = std::make_unique<Session>(*c.console);
+    c.s->dispatcher = dispatchKey;
     c.s->run.screenContext = page;
     c.console->setSoundLog([&c](const std::string& line) { c.sounds.push_back(line); });
     try {

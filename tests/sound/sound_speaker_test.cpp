@@ -6,7 +6,7 @@
 
 #include "sound/fake_sink.h"
 #include "sound/tone.h"
-#include "support/harness.h"
+#include "support/temp_dir.h"
 
 namespace quorvale {
 namespace {

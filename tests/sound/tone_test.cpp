@@ -10,7 +10,7 @@
 #include <string>
 
 #include "sound/wav_file.h"
-#include "support/harness.h"
+#include "support/temp_dir.h"
 
 namespace quorvale {
 namespace {

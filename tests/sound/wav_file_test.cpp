@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "sound/tone.h"
-#include "support/harness.h"
+#include "support/temp_dir.h"
 
 namespace quorvale {
 namespace {

@@ -1,4 +1,4 @@
-#include "store/case_file.h"
+#include "domain/case_file.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "app/options.h"
 #include "console/script_console.h"
 #include "core/session.h"
+#include "core/stamp.h"
 #include "store/store_fixtures.h"
 #include "support/harness.h"
 

@@ -8,12 +8,12 @@
 #include "app/options.h"
 #include "console/script_console.h"
 #include "core/session.h"
-#include "store/case_file.h"
+#include "domain/case_file.h"
 #include "store/password.h"
 #include "store/store_fixtures.h"
 #include "support/harness.h"
 #include "support/screen_text.h"
-#include "taxform/case_ops.h"
+#include "core/case_ops.h"
 
 using namespace std::string_literals;
 

@@ -10,7 +10,7 @@
 
 #include "console/cp437.h"
 #include "console/number_forms.h"
-#include "store/case_file.h"
+#include "domain/case_file.h"
 #include "store/password.h"
 #include "store/store_fixtures.h"
 #include "support/harness.h"

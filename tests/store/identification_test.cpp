@@ -6,7 +6,7 @@
 
 #include "console/script_console.h"
 #include "core/session.h"
-#include "store/case_file.h"
+#include "domain/case_file.h"
 #include "store/store_fixtures.h"
 #include "support/harness.h"
 #include "support/screen_text.h"

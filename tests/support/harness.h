@@ -9,22 +9,9 @@
 #include "console/script_console.h"
 #include "core/flow.h"
 #include "core/session.h"
+#include "support/temp_dir.h"
 
 namespace quorvale::testing {
-
-// Makes a fresh folder the current directory for the lifetime of the object.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-    std::filesystem::path previous_;
-};
 
 struct RunOptions {
     std::string clock = "1991-03-15T13:05:00";
@@ -46,9 +33,5 @@ Run runScript(const std::string& script, const RunOptions& options = {});
 // The same, starting at `start` after `setup` has prepared the session (a case, a context).
 Run runFrom(Target start, const std::function<void(Session&)>& setup, const std::string& script,
             const RunOptions& options = {});
-
-// The bytes of a file, or "" when it is missing.
-std::string readFile(const std::filesystem::path& path);
-void writeFile(const std::filesystem::path& path, const std::string& bytes);
 
 }  // namespace quorvale::testing

@@ -1,10 +1,11 @@
-#include "taxform/standard_deduction.h"
+#include "domain/standard_deduction.h"
 
 #include <gtest/gtest.h>
 
 #include "console/script_console.h"
 #include "core/session.h"
 #include "support/screen_text.h"
+#include "taxform/pages.h"
 
 namespace quorvale {
 namespace {

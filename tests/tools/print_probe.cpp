@@ -9,7 +9,7 @@
 #include <iostream>
 #include <string>
 
-#include "app/run.h"
+#include "app/default_printer.h"
 #include "console/script_console.h"
 #include "core/session.h"
 #include "print/estimate.h"

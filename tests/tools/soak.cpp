@@ -36,13 +36,14 @@
 #include <thread>
 #include <vector>
 
+#include "app/main_loop.h"
 #include "console/cp437.h"
 #include "console/key.h"
 #include "console/platform_error.h"
 #include "console/script_console.h"
 #include "core/flow.h"
 #include "core/session.h"
-#include "store/case_file.h"
+#include "domain/case_file.h"
 #include "store/password.h"
 
 using namespace quorvale;

@@ -1,11 +1,11 @@
-#include "app/help.h"
+#include "help/help.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "app/dispatcher.h"
 #include "console/console.h"
+#include "core/dispatch.h"
 #include "core/session.h"
 #include "entry/field_entry.h"
 
@@ -60,7 +60,7 @@ void drawTwoKeyFooter(ScreenBuffer& sc) {
             s.con.tone(700, 0.7);
             continue;
         }
-        dispatchKey(s);
+        handKeyToDispatcher(s);
     }
 }
 

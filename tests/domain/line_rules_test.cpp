@@ -1,11 +1,11 @@
-#include "taxform/line_rules.h"
+#include "domain/line_rules.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "core/tax_case.h"
+#include "domain/tax_case.h"
 
 namespace quorvale {
 namespace {

@@ -1,8 +1,8 @@
 #include <string>
 
-#include "app/help.h"
 #include "console/console.h"
 #include "core/session.h"
+#include "help/help.h"
 
 namespace quorvale {
 

@@ -1,4 +1,4 @@
-#include "taxform/case_ops.h"
+#include "core/case_ops.h"
 
 #include "console/console.h"
 #include "core/session.h"

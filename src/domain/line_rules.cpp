@@ -1,10 +1,10 @@
-#include "taxform/line_rules.h"
+#include "domain/line_rules.h"
 
 #include <cmath>
 #include <string>
 
 #include "console/number_forms.h"
-#include "core/tax_case.h"
+#include "domain/tax_case.h"
 
 namespace quorvale {
 
@@ -19,11 +19,6 @@ float withoutSign(float amount) {
     return amount < 0 ? toSingle(-static_cast<double>(amount)) : amount;
 }
 
-float aboveFloor(float gross, float adjustedGrossIncome, double rate) {
-    const float rest = toSingle(static_cast<double>(gross) - rate * adjustedGrossIncome);
-    return rest > 0 ? rest : 0;  // a NaN is not above 0 either
-}
-
 float personalInterestTenth(float amount) {
     const float tenth = toSingle(amount * kOneTenth);
     return toSingle(std::floor(static_cast<double>(tenth)));
@@ -33,36 +28,15 @@ std::int32_t personalInterestMemo(float personalInterest) {
     return toInt32(static_cast<double>(personalInterest) * 10);
 }
 
-float notBelowZero(float amount) { return amount < 0 ? 0 : amount; }
-
 float totalIncome(const TaxCase& tc) {
-    double sum = tc.wages;
-    sum += tc.interestDividends;
-    sum += tc.capitalGainLoss;
-    sum += tc.passiveIncomeLoss;
-    sum += tc.otherIncome;
-    return toSingle(sum);
-}
-
-float adjustedGrossIncome(float totalIncome, float retirementDeduction) {
-    if (totalIncome <= retirementDeduction) return 0;
-    return toSingle(static_cast<double>(totalIncome) - retirementDeduction);
+    return totalIncome(
+        {tc.wages, tc.interestDividends, tc.capitalGainLoss, tc.passiveIncomeLoss, tc.otherIncome});
 }
 
 float itemizedTotal(const TaxCase& tc) {
-    double sum = tc.medicalDeduction;
-    for (float amount :
-         {tc.taxesPaid, tc.mortgageInterest, tc.personalInterest, tc.investmentInterest,
-          tc.charitableContributions, tc.casualtyLosses, tc.miscDeduction, tc.movingExpenses})
-        sum += amount;
-    const float total = toSingle(sum);
-    return total > 0 ? total : 0;
-}
-
-float taxableIncome(float adjustedGrossIncome, float totalDeductions, float exemptionAmount) {
-    const float income =
-        toSingle(static_cast<double>(adjustedGrossIncome) - totalDeductions - exemptionAmount);
-    return income < 1 ? 0 : income;
+    return itemizedTotal({tc.medicalDeduction, tc.taxesPaid, tc.mortgageInterest,
+                          tc.personalInterest, tc.investmentInterest, tc.charitableContributions,
+                          tc.casualtyLosses, tc.miscDeduction, tc.movingExpenses});
 }
 
 CountCheck checkExemptionCount(float filingStatus, double persons) {

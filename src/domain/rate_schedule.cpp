@@ -1,10 +1,9 @@
-#include "taxform/rate_schedule.h"
+#include "domain/rate_schedule.h"
 
 #include <algorithm>
 #include <limits>
 
 #include "console/number_forms.h"
-#include "core/session.h"
 
 namespace quorvale {
 namespace {
@@ -115,15 +114,13 @@ std::optional<ScheduleTax> scheduleTax(int filingStatus, float taxableIncome,
     return result;
 }
 
-void computeTax(Session& s) {
+std::optional<TaxDue> computeTax(int filingStatus, float taxableIncome, float exemptionPersons) {
     const std::optional<ScheduleTax> result =
-        scheduleTax(s.tc.status(), s.tc.taxableIncome, s.tc.exemptionPersons);
-    if (!result) return;
-    if (result->tax) s.tc.taxLiability = *result->tax;
-    s.bracket.rate = static_cast<float>(result->ratePercent);
-    s.bracket.beginsText = result->band->beginsText;
-    s.bracket.endsText = result->band->endsText;
-    s.bracket.description = result->band->description;
+        scheduleTax(filingStatus, taxableIncome, exemptionPersons);
+    if (!result) return std::nullopt;
+    const RateBand& band = *result->band;
+    return TaxDue{result->tax,
+                  Bracket{result->ratePercent, band.beginsText, band.endsText, band.description}};
 }
 
 }  // namespace quorvale

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "domain/tax_engine.h"
+
 namespace quorvale {
 
 enum class FilingStatus : int {
@@ -81,5 +83,29 @@ struct TaxCase {
         return -1;
     }
 };
+
+// The engine's input: what the case holds of its return.
+inline TaxReturn taxReturnOf(const TaxCase& tc) {
+    TaxReturn r;
+    r.filingStatus = tc.status();
+    r.wages = tc.wages;
+    r.interestDividends = tc.interestDividends;
+    r.capitalGainLoss = tc.capitalGainLoss;
+    r.passiveIncomeLoss = tc.passiveIncomeLoss;
+    r.otherIncome = tc.otherIncome;
+    r.retirementDeduction = tc.retirementDeduction;
+    r.medicalGross = tc.medicalGross;
+    r.taxesPaid = tc.taxesPaid;
+    r.mortgageInterest = tc.mortgageInterest;
+    r.personalInterest = tc.personalInterest;
+    r.investmentInterest = tc.investmentInterest;
+    r.charitableContributions = tc.charitableContributions;
+    r.casualtyLosses = tc.casualtyLosses;
+    r.miscGross = tc.miscGross;
+    r.movingExpenses = tc.movingExpenses;
+    r.exemptionPersons = tc.exemptionPersons;
+    r.ageBlindIncrease = tc.ageBlindIncrease;
+    return r;
+}
 
 }  // namespace quorvale

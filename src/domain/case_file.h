@@ -10,7 +10,6 @@
 
 namespace quorvale {
 
-struct Session;
 struct TaxCase;
 
 inline constexpr char kCaseFileName[] = "TAXCASES";
@@ -75,14 +74,7 @@ private:
 // Opens (or creates) TAXCASES in the current directory.
 CaseFile openCaseFile();
 
-// The operations of the screens: each opens the file, works and closes it.
-// Sets recordCount to the number of whole records and returns it (0 when unreadable).
-int countRecords(Session& s);
-// Record n; a file that cannot be read is a platform failure here.
-CaseRecord readRecord(Session& s, int n);
-// Writes the case in memory as record n.
-FileOutcome writeRecord(Session& s, int n);
-// A record as n, for the writers that build their own (the password record).
+// Writes record n: opens the file, writes and closes it.
 FileOutcome writeRecord(int n, const CaseRecord& record);
 
 // The stamp a saved record carries: "mm-dd-yy" and " h:mm AM" on a 12-hour clock.
@@ -92,7 +84,5 @@ struct Stamp {
 };
 // From the console's "mm-dd-yyyy" and "hh:mm:ss".
 Stamp stampFor(std::string_view date, std::string_view time);
-// Sets stampDate and stampTime of the case from the clock.
-void makeStamp(Session& s);
 
 }  // namespace quorvale

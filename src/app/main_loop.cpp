@@ -1,10 +1,11 @@
-#include "core/flow.h"
+#include "app/main_loop.h"
 
-#include "app/help.h"
+#include "app/dispatcher.h"
 #include "app/spine.h"
 #include "console/console.h"
 #include "core/session.h"
 #include "entry/line_change.h"
+#include "help/help.h"
 #include "store/case_list.h"
 #include "store/identification.h"
 #include "store/password.h"
@@ -12,8 +13,6 @@
 #include "taxform/pages.h"
 
 namespace quorvale {
-
-void goTo(Target target) { throw Transition{target}; }
 
 void endProgram(Session& s) {
     s.con.screen().clear();
@@ -66,6 +65,7 @@ namespace {
 void runFlow(Session& s) { runFlow(s, Target{Screen::ProgramStart}); }
 
 void runFlow(Session& s, Target target) {
+    s.dispatcher = dispatchKey;
     for (;;) {
         try {
             run(s, target);

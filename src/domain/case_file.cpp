@@ -1,4 +1,4 @@
-#include "store/case_file.h"
+#include "domain/case_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,10 +10,9 @@
 #include <cstring>
 #include <utility>
 
-#include "console/console.h"
 #include "console/number_forms.h"
 #include "console/platform_error.h"
-#include "core/session.h"
+#include "domain/tax_case.h"
 
 namespace quorvale {
 
@@ -287,25 +286,10 @@ FileOutcome CaseFile::writeRecord(int n, const CaseRecord& record) {
     return {false, describeProblem("cannot be written", err)};
 }
 
-int countRecords(Session& s) {
-    CaseFile f = openCaseFile();
-    s.run.recordCount = f.countRecords();
-    return s.run.recordCount;
-}
-
-CaseRecord readRecord(Session&, int n) {
-    CaseFile f = openCaseFile();
-    std::optional<CaseRecord> r = f.readRecord(n);
-    if (!r) throw PlatformError(f.problem());
-    return *r;
-}
-
 FileOutcome writeRecord(int n, const CaseRecord& record) {
     CaseFile f = openCaseFile();
     return f.writeRecord(n, record);
 }
-
-FileOutcome writeRecord(Session& s, int n) { return writeRecord(n, recordFromCase(s.tc)); }
 
 Stamp stampFor(std::string_view date, std::string_view time) {
     auto digit = [&](std::size_t i) {
@@ -320,12 +304,6 @@ Stamp stampFor(std::string_view date, std::string_view time) {
     st.date = std::string(date.substr(0, 6)) +
               std::string(date.substr(date.size() >= 2 ? date.size() - 2 : 0));
     return st;
-}
-
-void makeStamp(Session& s) {
-    const Stamp st = stampFor(s.con.date(), s.con.time());
-    s.tc.stampDate = st.date;
-    s.tc.stampTime = st.time;
 }
 
 }  // namespace quorvale

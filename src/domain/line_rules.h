@@ -1,7 +1,10 @@
 #pragma once
 // The arithmetic of the form lines, apart from the screens that show them. Every rule works in
 // double precision and rounds to single precision where the value is stored.
+#include <array>
 #include <cstdint>
+
+#include "console/number_forms.h"
 
 namespace quorvale {
 
@@ -18,22 +21,50 @@ void applyPassiveLossRule(TaxCase& tc, float amount);
 // Line 7 and line 15: the sign is dropped.
 float withoutSign(float amount);
 // Lines 9 and 16: the part of the gross amount above rate x line 8, never below 0.
-float aboveFloor(float gross, float adjustedGrossIncome, double rate);
+inline float aboveFloor(float gross, float adjustedGrossIncome, double rate) {
+    const float rest = toSingle(static_cast<double>(gross) - rate * adjustedGrossIncome);
+    return rest > 0 ? rest : 0;  // a NaN is not above 0 either
+}
 // Line 12: one tenth of the amount, rounded down to a whole number.
 float personalInterestTenth(float amount);
 // The memo beside line 12: ten times the tenth, as a whole number.
 std::int32_t personalInterestMemo(float personalInterest);
 // Lines 10 to 14 and 17 when shown, and the total of line 18: a negative value counts as 0.
-float notBelowZero(float amount);
+inline float notBelowZero(float amount) { return amount < 0 ? 0 : amount; }
 
 // Line 6: lines 1 to 5 added in order.
+inline float totalIncome(const std::array<float, 5>& lines) {
+    double sum = lines[0];
+    for (std::size_t i = 1; i < lines.size(); ++i) sum += lines[i];
+    return toSingle(sum);
+}
 float totalIncome(const TaxCase& tc);
 // Line 8: line 6 less line 7, 0 when line 6 is not above line 7.
-float adjustedGrossIncome(float totalIncome, float retirementDeduction);
+inline float adjustedGrossIncome(float totalIncome, float retirementDeduction) {
+    if (totalIncome <= retirementDeduction) return 0;
+    return toSingle(static_cast<double>(totalIncome) - retirementDeduction);
+}
+// Leaving page 2 forward with no retirement deduction carries line 6 into line 8.
+inline bool carriesTotalIncome(float retirementDeduction) { return retirementDeduction < 1; }
 // Line 18 before the standard deduction: lines 9 to 17 added in order, never below 0.
+inline float itemizedTotal(const std::array<float, 9>& lines) {
+    double sum = lines[0];
+    for (std::size_t i = 1; i < lines.size(); ++i) sum += lines[i];
+    const float total = toSingle(sum);
+    return total > 0 ? total : 0;
+}
 float itemizedTotal(const TaxCase& tc);
+// Line 19's amount: the persons times the exemption.
+inline float exemptionAmount(float persons) {
+    return toSingle(static_cast<double>(persons) * kExemptionEach);
+}
 // Line 20: line 8 less line 18 and line 19's amount; below 1 it is 0.
-float taxableIncome(float adjustedGrossIncome, float totalDeductions, float exemptionAmount);
+inline float taxableIncome(float adjustedGrossIncome, float totalDeductions,
+                           float exemptionAmount) {
+    const float income =
+        toSingle(static_cast<double>(adjustedGrossIncome) - totalDeductions - exemptionAmount);
+    return income < 1 ? 0 : income;
+}
 
 // Whether a number of persons can be claimed on line 19 for the filing status.
 enum class CountCheck { Accepted, TooMany, TooFew };

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string_view>
 
-namespace quorvale {
+#include "domain/tax_engine.h"
 
-struct Session;
+namespace quorvale {
 
 // One band of a schedule: taxable income above the limit of the band below, up to its own.
 struct RateBand {
@@ -49,8 +49,9 @@ struct ScheduleTax {
 std::optional<ScheduleTax> scheduleTax(int filingStatus, float taxableIncome,
                                        float exemptionPersons);
 
-// Sets tc.taxLiability and the bracket (rate and its three texts) for tc.filingStatus,
-// tc.taxableIncome and tc.exemptionPersons. Outside statuses 1 to 4 nothing changes.
-void computeTax(Session& s);
+// Line 21 and the bracket (rate and its three texts) for a filing status, taxable income and
+// number of persons; a taxable income that is not above 0 gives band 1 and no tax (page 4 sets
+// 0). Nothing outside statuses 1 to 4: the caller's values stand.
+std::optional<TaxDue> computeTax(int filingStatus, float taxableIncome, float exemptionPersons);
 
 }  // namespace quorvale

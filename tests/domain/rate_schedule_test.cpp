@@ -1,4 +1,4 @@
-#include "taxform/rate_schedule.h"
+#include "domain/rate_schedule.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,15 @@ namespace {
 
 constexpr double kCent = 0.005;
 
-// Runs computeTax on a fresh session and hands it back.
+// Takes what computeTax gives into a fresh session, as page 4 does, and hands it back.
+void takeTax(Session& s) {
+    if (const std::optional<TaxDue> due =
+            computeTax(s.tc.status(), s.tc.taxableIncome, s.tc.exemptionPersons)) {
+        if (due->tax) s.tc.taxLiability = *due->tax;
+        s.bracket.take(due->bracket);
+    }
+}
+
 struct Computed {
     ScriptConsole console{{}};
     Session s{console};
@@ -23,7 +31,7 @@ struct Computed {
         s.tc.taxableIncome = ti;
         s.tc.exemptionPersons = persons;
         s.tc.taxLiability = taxBefore;
-        computeTax(s);
+        takeTax(s);
     }
 };
 
@@ -150,7 +158,7 @@ TEST(RateSchedule, NoScheduleOutsideStatusesOneToFour) {
         s.tc.taxableIncome = 30000;
         s.tc.taxLiability = 7;
         s.bracket = BracketResult{33, "b", "e", "d"};
-        computeTax(s);
+        takeTax(s);
         EXPECT_EQ(s.tc.taxLiability, 7);
         EXPECT_EQ(s.bracket.rate, 33);
         EXPECT_EQ(s.bracket.beginsText, "b");

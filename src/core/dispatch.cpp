@@ -1,0 +1,14 @@
+#include "core/dispatch.h"
+
+#include <stdexcept>
+
+#include "core/session.h"
+
+namespace quorvale {
+
+void handKeyToDispatcher(Session& s) {
+    if (!s.dispatcher) throw std::logic_error("no key dispatcher is installed");
+    s.dispatcher(s);
+}
+
+}  // namespace quorvale

@@ -1,0 +1,15 @@
+#include "core/stamp.h"
+
+#include "console/console.h"
+#include "core/session.h"
+#include "domain/case_file.h"
+
+namespace quorvale {
+
+void makeStamp(Session& s) {
+    const Stamp st = stampFor(s.con.date(), s.con.time());
+    s.tc.stampDate = st.date;
+    s.tc.stampTime = st.time;
+}
+
+}  // namespace quorvale

@@ -1,0 +1,74 @@
+#pragma once
+// The tax engine: from the typed lines of a 1990 return to every derived line, as a case walked
+// forward through the four form pages gives them. A pure function of its input: no screen, no
+// session, no allocation; the pages, the printed estimate and the tools beside the screens all
+// compute through it.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace quorvale {
+
+// What a return is made of: the filing status and the lines as a case holds them once typed
+// (line 4 a loss already cut to its tenth, line 12 the counted tenth, lines 7 and 15 without
+// their sign), the persons of line 19 and the age and blindness increase.
+struct TaxReturn {
+    int filingStatus = 0;           // 1 to 4; any other has no schedule and no standard deduction
+    float wages = 0;                // line 1
+    float interestDividends = 0;    // line 2
+    float capitalGainLoss = 0;      // line 3
+    float passiveIncomeLoss = 0;    // line 4
+    float otherIncome = 0;          // line 5
+    float retirementDeduction = 0;  // line 7
+    float medicalGross = 0;         // line 9, typed at 100%
+    float taxesPaid = 0;            // line 10
+    float mortgageInterest = 0;     // line 11
+    float personalInterest = 0;     // line 12
+    float investmentInterest = 0;   // line 13
+    float charitableContributions = 0;  // line 14
+    float casualtyLosses = 0;           // line 15
+    float miscGross = 0;                // line 16, typed at 100%
+    float movingExpenses = 0;           // line 17
+    float exemptionPersons = 0;         // line 19, the count
+    float ageBlindIncrease = 0;
+};
+
+// The band the taxable income falls in: its rate and the three texts page 4 shows, as views of
+// constant data.
+struct Bracket {
+    int rate = 0;  // 15, 28 or 33
+    std::string_view beginsText;
+    std::string_view endsText;
+    std::string_view description;
+};
+
+// Every derived line of a return.
+struct TaxLines {
+    float totalIncome = 0;          // line 6
+    float adjustedGrossIncome = 0;  // line 8
+    float medicalDeduction = 0;     // line 9
+    float miscDeduction = 0;        // line 16
+    float itemizedDeductions = 0;   // lines 9 to 17 added, never below 0
+    float standardDeduction = 0;    // for the status, with the age and blindness increase
+    bool standardDeductionUsed = false;
+    float totalDeductions = 0;  // line 18
+    float exemptionAmount = 0;  // line 19's amount
+    float taxableIncome = 0;    // line 20
+    float taxLiability = 0;     // line 21
+    Bracket bracket;
+    // The memos beside lines 4 and 12.
+    float passiveLossMemo = 0;
+    std::int32_t personalInterestMemo = 0;
+};
+
+// Line 21 and its band. No tax for a taxable income that is not above 0 (it pays 0).
+struct TaxDue {
+    std::optional<float> tax;
+    Bracket bracket;
+};
+
+// The whole return. The steps of each page are in line_rules.h, standard_deduction.h and
+// rate_schedule.h; this is them in page order.
+TaxLines computeReturn(const TaxReturn& r);
+
+}  // namespace quorvale
