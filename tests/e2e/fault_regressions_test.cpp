@@ -78,7 +78,8 @@ TEST(FaultRegression, F3AgainAndAgainAtTheLineNumberPromptRunsInConstantMemory) 
     std::string many = toPage1, few = toPage1;
     for (int i = 0; i < 100000; ++i) many += "{F3}";
     for (int i = 0; i < 100; ++i) few += "{F3}";
-    few += std::string(99900, 'x');  // as long a script; the prompt refuses letters
+    // As long a script, in items and in bytes: the prompt refuses F9 with a beep.
+    for (int i = 0; i < 99900; ++i) few += "{F9}";
     writeFile("many.keys", many + "1{Enter}");
     writeFile("few.keys", few + "1{Enter}");
     const Exit a = quorvale({"--keys", "many.keys", "--snapshots", "many.jsonl"});
