@@ -3,7 +3,8 @@
 # without a password); otherwise prints the exact command to run. --test adds what the tests use.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libbenchmark-dev libpulse-dev)
+packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libbenchmark-dev libpulse-dev
+          libcsv-dev nlohmann-json3-dev)
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(tmux locales clang libclang-rt-14-dev cups cups-client cups-bsd printer-driver-cups-pdf
              poppler-utils pulseaudio pulseaudio-utils sox python3)

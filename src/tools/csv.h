@@ -1,0 +1,65 @@
+#pragma once
+// CSV in and out (RFC 4180): a streaming reader over libcsv and the writer's quoting.
+#include <cstddef>
+#include <istream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct csv_parser;
+
+namespace quorvale {
+
+class CsvError : public std::runtime_error {
+public:
+    CsvError(long line, const std::string& what);
+    long line() const { return line_; }
+
+private:
+    long line_;
+};
+
+// Reads records one at a time, in constant memory whatever the size of the input. Fields keep
+// every character (blanks too); quoted fields may hold commas, quotes and line ends. Blank lines
+// are skipped.
+class CsvReader {
+public:
+    explicit CsvReader(std::istream& in);
+    ~CsvReader();
+    CsvReader(const CsvReader&) = delete;
+    CsvReader& operator=(const CsvReader&) = delete;
+
+    // The next record; false at the end of the input. A malformed input (an unclosed quote, a
+    // quote inside an unquoted field) throws CsvError naming its line.
+    bool next(std::vector<std::string>& fields);
+    // The line of the input on which the record last read began, counted from 1.
+    long line() const { return recordLine_; }
+
+private:
+    static void onField(void* text, std::size_t length, void* self);
+    static void onRecord(int terminator, void* self);
+    void fail();
+
+    std::istream& in_;
+    std::unique_ptr<csv_parser> parser_;
+    std::vector<std::vector<std::string>> ready_;  // records parsed and not yet handed out
+    std::size_t readyNext_ = 0;
+    std::vector<std::string> building_;
+    std::size_t fieldCount_ = 0;
+    std::string chunk_;
+    long linesFed_ = 0;        // lines handed to the parser so far
+    long nextRecordLine_ = 1;  // where the record being built began
+    std::vector<long> readyLines_;
+    long recordLine_ = 0;
+    bool finished_ = false;
+};
+
+// A field as RFC 4180 writes it: quoted when it holds a comma, a quote, a line end or a leading
+// or trailing blank, with its quotes doubled.
+std::string csvField(std::string_view text);
+// Fields joined by commas, ended by CR LF.
+std::string csvRecord(const std::vector<std::string>& fields);
+
+}  // namespace quorvale

@@ -1,0 +1,62 @@
+#include "tools/csv.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace quorvale {
+namespace {
+
+std::vector<std::vector<std::string>> readAll(const std::string& text,
+                                              std::vector<long>* lines = nullptr) {
+    std::istringstream in(text);
+    CsvReader reader(in);
+    std::vector<std::vector<std::string>> out;
+    std::vector<std::string> fields;
+    while (reader.next(fields)) {
+        out.push_back(fields);
+        if (lines) lines->push_back(reader.line());
+    }
+    return out;
+}
+
+using Rows = std::vector<std::vector<std::string>>;
+
+TEST(Csv, ReadsQuotesCommasLineEndsAndBlanks) {
+    std::vector<long> lines;
+    const Rows rows = readAll(
+        "a,b,c\r\n"
+        "\"x, y\",\"say \"\"hi\"\"\",  padded \n"
+        "\n"
+        "\"two\nlines\",,last\n"
+        "end",
+        &lines);
+    EXPECT_EQ(rows, (Rows{{"a", "b", "c"},
+                          {"x, y", "say \"hi\"", "  padded "},
+                          {"two\nlines", "", "last"},
+                          {"end"}}));
+    EXPECT_EQ(lines, (std::vector<long>{1, 2, 4, 6}));
+}
+
+TEST(Csv, MalformedInputNamesItsLine) {
+    for (const char* bad : {"a,b\n\"open,c\n", "a,b\nx\"y,z\n"}) {
+        try {
+            readAll(bad);
+            ADD_FAILURE() << bad;
+        } catch (const CsvError& e) {
+            EXPECT_EQ(e.line(), 2) << bad;
+        }
+    }
+}
+
+TEST(Csv, WrittenFieldsReadBack) {
+    const std::vector<std::string> fields = {"plain",  "",        " lead",       "trail ",
+                                             "com,ma", "quo\"te", "line\r\nend", "\xC3\xA9"};
+    const std::string text = csvRecord(fields) + csvRecord({"1", "2"});
+    EXPECT_EQ(csvField("plain"), "plain");
+    EXPECT_EQ(csvField("quo\"te"), "\"quo\"\"te\"");
+    EXPECT_EQ(readAll(text), (Rows{fields, {"1", "2"}}));
+}
+
+}  // namespace
+}  // namespace quorvale
