@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <optional>
+#include <stdexcept>
 
 #include "console/cp437.h"
 
@@ -52,33 +53,80 @@ std::size_t decodeUtf8(std::string_view text, std::size_t i, char32_t& cp) {
     return len;
 }
 
-ScriptItem keyItem(Key key) { return ScriptItem{ScriptItem::Kind::Key, key}; }
+constexpr ScriptItem keyItem(Key key) { return ScriptItem{ScriptItem::Kind::Key, key}; }
+constexpr ScriptItem charItem(std::uint8_t c) { return keyItem(Key::character(c)); }
+constexpr ScriptItem scanItem(std::uint8_t s) { return keyItem(Key::scan(s)); }
+constexpr ScriptItem altItem(char letter) { return scanItem(keys::altScan(letter)); }
+
+// clang-format off
+constexpr KeyName kKeyNames[] = {
+    {"Enter", charItem(keys::kEnter)},     {"Esc", charItem(keys::kEsc)},
+    {"BkSp", charItem(keys::kBackspace)},  {"Tab", charItem(keys::kTab)},
+    {"Space", charItem(' ')},              {"LBrace", charItem('{')},
+    {"Snap", {ScriptItem::Kind::Snap, {}}},
+    {"Burst", {ScriptItem::Kind::BurstBegin, {}}},
+    {"/Burst", {ScriptItem::Kind::BurstEnd, {}}},
+    {"F1", scanItem(keys::kF1)},   {"F2", scanItem(keys::kF2)},   {"F3", scanItem(keys::kF3)},
+    {"F4", scanItem(keys::kF4)},   {"F5", scanItem(keys::kF5)},   {"F6", scanItem(keys::kF6)},
+    {"F7", scanItem(keys::kF7)},   {"F8", scanItem(keys::kF8)},   {"F9", scanItem(keys::kF9)},
+    {"F10", scanItem(keys::kF10)},
+    {"Alt-A", altItem('A')}, {"Alt-B", altItem('B')}, {"Alt-C", altItem('C')},
+    {"Alt-D", altItem('D')}, {"Alt-E", altItem('E')}, {"Alt-F", altItem('F')},
+    {"Alt-G", altItem('G')}, {"Alt-H", altItem('H')}, {"Alt-I", altItem('I')},
+    {"Alt-J", altItem('J')}, {"Alt-K", altItem('K')}, {"Alt-L", altItem('L')},
+    {"Alt-M", altItem('M')}, {"Alt-N", altItem('N')}, {"Alt-O", altItem('O')},
+    {"Alt-P", altItem('P')}, {"Alt-Q", altItem('Q')}, {"Alt-R", altItem('R')},
+    {"Alt-S", altItem('S')}, {"Alt-T", altItem('T')}, {"Alt-U", altItem('U')},
+    {"Alt-V", altItem('V')}, {"Alt-W", altItem('W')}, {"Alt-X", altItem('X')},
+    {"Alt-Y", altItem('Y')}, {"Alt-Z", altItem('Z')},
+};
+// clang-format on
+
+// The numbered forms, written with one blank before the number.
+constexpr std::string_view kScanName = "Scan";
+constexpr std::string_view kCodeName = "Code";
+
+constexpr char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// True when a lowered name is this table name.
+bool isName(std::string_view lowered, std::string_view name) {
+    return lowered.size() == name.size() &&
+           std::equal(lowered.begin(), lowered.end(), name.begin(),
+                      [](char a, char b) { return a == asciiLower(b); });
+}
+
+// True when `lowered` starts with the numbered form's word and one blank ("scan ").
+bool isNumbered(std::string_view lowered, std::string_view word) {
+    return lowered.size() > word.size() && isName(lowered.substr(0, word.size()), word) &&
+           lowered[word.size()] == ' ';
+}
+
+// A character the formatter writes as its own glyph: the parser reads that glyph back as it.
+bool writtenAsItself(std::uint8_t c) {
+    if (c <= ' ' || c == 127 || c == 255 || c == '{') return false;
+    auto back = cp437::fromUnicode(cp437::toUnicode(c));
+    return back && *back == c;
+}
 
 std::optional<ScriptItem> namedItem(std::string_view name, std::string& problem) {
     const std::string n = lower(name);
-    if (n == "enter") return keyItem(Key::character(keys::kEnter));
-    if (n == "esc") return keyItem(Key::character(keys::kEsc));
-    if (n == "bksp") return keyItem(Key::character(keys::kBackspace));
-    if (n == "tab") return keyItem(Key::character(keys::kTab));
-    if (n == "space") return keyItem(Key::character(' '));
-    if (n == "lbrace") return keyItem(Key::character('{'));
-    if (n == "snap") return ScriptItem{ScriptItem::Kind::Snap, {}};
-    if (n == "burst") return ScriptItem{ScriptItem::Kind::BurstBegin, {}};
-    if (n == "/burst") return ScriptItem{ScriptItem::Kind::BurstEnd, {}};
+    for (const KeyName& k : kKeyNames)
+        if (isName(n, k.name)) return k.item;
+    // Function keys are also read with their number written loosely ("F01", "F 2").
     if (n.size() >= 2 && n[0] == 'f') {
         if (auto f = number(std::string_view(n).substr(1), 1, 10))
             return keyItem(Key::scan(static_cast<std::uint8_t>(keys::kF1 + *f - 1)));
     }
-    if (n.size() == 5 && n.compare(0, 4, "alt-") == 0 && n[4] >= 'a' && n[4] <= 'z')
-        return keyItem(Key::scan(keys::altScan(n[4])));
-    if (n.compare(0, 5, "scan ") == 0) {
-        if (auto v = number(std::string_view(n).substr(5), 0, 255))
+    if (isNumbered(n, kScanName)) {
+        if (auto v = number(std::string_view(n).substr(kScanName.size() + 1), 0, 255))
             return keyItem(Key::scan(static_cast<std::uint8_t>(*v)));
         problem = "scan code out of range (0 to 255) in {" + std::string(name) + "}";
         return std::nullopt;
     }
-    if (n.compare(0, 5, "code ") == 0) {
-        if (auto v = number(std::string_view(n).substr(5), 1, 255))
+    if (isNumbered(n, kCodeName)) {
+        if (auto v = number(std::string_view(n).substr(kCodeName.size() + 1), 1, 255))
             return keyItem(Key::character(static_cast<std::uint8_t>(*v)));
         problem = "character code out of range (1 to 255) in {" + std::string(name) + "}";
         return std::nullopt;
@@ -149,6 +197,48 @@ std::vector<ScriptItem> parseKeyScript(std::string_view text) {
     }
     if (inBurst) throw KeyScriptError(burstLine, burstColumn, "{Burst} without {/Burst}");
     return items;
+}
+
+std::span<const KeyName> keyNames() { return kKeyNames; }
+
+namespace {
+
+bool sameItem(const ScriptItem& a, const ScriptItem& b) {
+    return a.kind == b.kind && (a.kind != ScriptItem::Kind::Key || a.key == b.key);
+}
+
+bool isCharacter(const ScriptItem& item) {
+    return item.kind == ScriptItem::Kind::Key && !item.key.extended;
+}
+
+}  // namespace
+
+std::string keyName(const ScriptItem& item) {
+    for (const KeyName& k : kKeyNames)
+        if (sameItem(item, k.item)) return "{" + std::string(k.name) + "}";
+    const std::uint8_t code = item.key.code;
+    if (item.key.extended) return "{" + std::string(kScanName) + " " + std::to_string(code) + "}";
+    if (code == 0) throw std::invalid_argument("character 0 has no form in a key script");
+    if (writtenAsItself(code)) return {};
+    return "{" + std::string(kCodeName) + " " + std::to_string(code) + "}";
+}
+
+std::string formatKeyScript(std::span<const ScriptItem> items) {
+    auto asItself = [&](std::size_t i) {
+        return i < items.size() && isCharacter(items[i]) && writtenAsItself(items[i].key.code);
+    };
+    std::string out;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const ScriptItem& item = items[i];
+        if (isCharacter(item) && item.key.code == ' ' && i > 0 && asItself(i - 1) &&
+            asItself(i + 1)) {
+            out.push_back(' ');
+            continue;
+        }
+        const std::string name = keyName(item);
+        out += name.empty() ? cp437::toUtf8(item.key.code) : name;
+    }
+    return out;
 }
 
 }  // namespace quorvale

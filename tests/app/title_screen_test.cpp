@@ -11,8 +11,6 @@ using testing::runScript;
 using testing::showsAt;
 using testing::TempDir;
 
-std::string glyph(int code) { return std::string(1, static_cast<char>(code)); }
-
 TEST(TitleScreen, FirstTitleScreenOfARun) {
     TempDir dir;
     const auto run = testing::runScript("");
@@ -20,11 +18,11 @@ TEST(TitleScreen, FirstTitleScreenOfARun) {
     EXPECT_EQ(run.end, "keys exhausted");
     EXPECT_EQ(run.context(), 38000);
     // The title box, yellow on red.
-    EXPECT_TRUE(showsAt(sc, 3, 9, glyph(213) + std::string(21, char(205)) + glyph(184)));
-    EXPECT_TRUE(showsAt(sc, 4, 9, glyph(179) + "      Quorvale       " + glyph(179)));
+    EXPECT_EQ(screenText(sc, ScreenRegion::line(3, 9, 31)), "╒═════════════════════╕");
+    EXPECT_EQ(screenText(sc, ScreenRegion::line(4, 9, 31)), "│      Quorvale       │");
     EXPECT_TRUE(showsAt(sc, 5, 10, "     Version_3.1     "));
     EXPECT_TRUE(showsAt(sc, 6, 10, "    1990 Tax Year    "));
-    EXPECT_TRUE(showsAt(sc, 14, 9, glyph(212) + std::string(21, char(205)) + glyph(190)));
+    EXPECT_EQ(screenText(sc, ScreenRegion::line(14, 9, 31)), "╘═════════════════════╛");
     EXPECT_TRUE(coloursAt(sc, 3, 9, 23, 14, 12));
     EXPECT_TRUE(coloursAt(sc, 13, 10, 21, 14, 12));
     // The blue panel with light red lettering inside it.
@@ -37,14 +35,16 @@ TEST(TitleScreen, FirstTitleScreenOfARun) {
     // The bottom lines of a first run.
     EXPECT_TRUE(showsAt(sc, 16, 3, "First Time User PRESS <Space Bar> "));
     EXPECT_TRUE(coloursAt(sc, 16, 3, 34, 14, 9));
-    EXPECT_TRUE(showsAt(sc, 18, 3, "To Start A Case PRESS  < Enter" + glyph(27) + ">  "));
+    EXPECT_EQ(screenText(sc, ScreenRegion::line(18, 3, 36)), "To Start A Case PRESS  < Enter←>  ");
     EXPECT_TRUE(coloursAt(sc, 18, 3, 24, 14, 9));
     EXPECT_TRUE(coloursAt(sc, 18, 27, 7, 30, 10));  // blinking yellow on green
     EXPECT_TRUE(coloursAt(sc, 18, 34, 3, 14, 9));
     EXPECT_FALSE(showsAt(sc, 20, 3, "Quit Now"));
     // The information panel in its frame.
-    EXPECT_TRUE(showsAt(sc, 1, 40, glyph(201) + std::string(38, char(205)) + glyph(187)));
-    EXPECT_TRUE(showsAt(sc, 23, 40, glyph(200) + std::string(38, char(205)) + glyph(188)));
+    EXPECT_EQ(screenText(sc, ScreenRegion::line(1, 40, 79)),
+              "╔══════════════════════════════════════╗");
+    EXPECT_EQ(screenText(sc, ScreenRegion::line(23, 40, 79)),
+              "╚══════════════════════════════════════╝");
     for (int row = 2; row <= 22; ++row) {
         EXPECT_EQ(sc.charAt(row, 40), 186) << row;
         EXPECT_EQ(sc.charAt(row, 79), 186) << row;

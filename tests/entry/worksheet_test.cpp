@@ -48,8 +48,8 @@ TEST(Worksheet, ItemsAreSummedAndTheTotalCarriedBack) {
     EXPECT_TRUE(showsAt(w.sc(), 5, 1, "     TOTAL"));
     EXPECT_TRUE(showsAt(w.sc(), 5, 30, "       $750"));
     EXPECT_TRUE(showsAt(w.sc(), 6, 33, "========"));
-    EXPECT_TRUE(showsAt(w.sc(), 8, 65, std::string(1, char(186)) + " To Line 1. "));
-    EXPECT_TRUE(showsAt(w.sc(), 10, 65, std::string(1, char(186)) + " Page No. 1"));
+    EXPECT_EQ(screenText(w.sc(), ScreenRegion::line(8, 65, 77)), "║ To Line 1. ");
+    EXPECT_EQ(screenText(w.sc(), ScreenRegion::line(10, 65, 76)), "║ Page No. 1");
     EXPECT_EQ(toSingle(leadingNumber(w.s.entry.fieldText)), 750.0f);
     EXPECT_TRUE(w.s.tc.lineFromWorksheet[1]);
     EXPECT_EQ(w.s.entry.fieldRow, 4);  // the line's field is put back
@@ -84,7 +84,7 @@ TEST(Worksheet, TheTwentiethItemOpensAFreshScreenAfterThePause) {
     openWorksheet(w.s);
     EXPECT_TRUE(showsAt(w.sc(), 3, 3, " 20LAST")) << dump(w.sc());  // the field starts at 6
     EXPECT_TRUE(showsAt(w.sc(), 2, 35, "Amount"));
-    EXPECT_TRUE(showsAt(w.sc(), 2, 65, std::string(1, char(186)) + " Type 'END'"));
+    EXPECT_EQ(screenText(w.sc(), ScreenRegion::line(2, 65, 76)), "║ Type 'END'");
     EXPECT_TRUE(showsAt(w.sc(), 4, 1, "     TOTAL"));
     EXPECT_EQ(toSingle(leadingNumber(w.s.entry.fieldText)), 24.0f);
 }

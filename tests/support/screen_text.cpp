@@ -1,5 +1,7 @@
 #include "support/screen_text.h"
 
+#include "console/screen_text.h"
+
 namespace quorvale::testing {
 
 std::string textAt(const ScreenBuffer& sc, int row, int column, int length) {
@@ -21,14 +23,22 @@ bool coloursAt(const ScreenBuffer& sc, int row, int column, int length, int fg, 
     return true;
 }
 
+int cellCount(std::string_view utf8) {
+    int cells = 0;
+    for (char c : utf8) cells += (static_cast<unsigned char>(c) & 0xC0) != 0x80;  // lead bytes
+    return cells;
+}
+
 std::string dump(const ScreenBuffer& sc) {
+    const std::string text = screenText(sc);
     std::string out;
+    std::size_t start = 0;
     for (int r = 1; r <= ScreenBuffer::kRows; ++r) {
-        std::string line = sc.rowText(r);
-        for (char& ch : line)
-            if (static_cast<unsigned char>(ch) < 32 || static_cast<unsigned char>(ch) > 126)
-                ch = '.';
-        out += (r < 10 ? " " : "") + std::to_string(r) + "|" + line + "|\n";
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        out +=
+            (r < 10 ? " " : "") + std::to_string(r) + "|" + text.substr(start, end - start) + "|\n";
+        start = end + 1;
     }
     return out;
 }

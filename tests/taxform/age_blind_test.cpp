@@ -76,7 +76,8 @@ TEST(AgeBlindness, ScreenTextsAndColours) {
     const Outcome r = ageBlind(1, "Y");
     const ScreenBuffer& sc = r.screen();
     EXPECT_TRUE(showsAt(sc, 7, 30, "<Married-Joint Return>"));
-    EXPECT_TRUE(showsAt(sc, 12, 2, std::string(78, char(177))));
+    EXPECT_EQ(screenText(sc, ScreenRegion::line(12, 2, 79)),
+              "▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒");
     EXPECT_TRUE(coloursAt(sc, 12, 2, 78, 9, 15));
     EXPECT_TRUE(showsAt(sc, 13, 14, "Increase in standard Deductions for age and blindness"));
     EXPECT_TRUE(coloursAt(sc, 13, 14, 53, 9, 15));

@@ -75,13 +75,15 @@ TEST(Page1, TypedLinesShowInYellowWithTheirNotesAndTotal) {
     };
     for (const Shown& s : expected) expectShown(sc, s);
     // Frame, dividers and the small box under the notes banner.
-    EXPECT_TRUE(showsAt(sc, 13, 2, std::string(78, char(196))));
-    EXPECT_TRUE(showsAt(sc, 16, 1, char(204) + std::string(78, char(205)) + char(185)));
-    EXPECT_TRUE(showsAt(sc, 3, 2, std::string(24, char(176))));
-    EXPECT_TRUE(showsAt(sc, 1, 53, std::string(1, char(222))));
-    EXPECT_TRUE(showsAt(sc, 1, 78, std::string(1, char(221))));
-    EXPECT_TRUE(showsAt(sc, 2, 53, std::string(26, char(223))));
-    EXPECT_TRUE(showsAt(sc, 22, 80, std::string(1, char(186))));
+    EXPECT_EQ(screenText(sc, ScreenRegion::line(13, 2, 79)),
+              "──────────────────────────────────────────────────────────────────────────────");
+    EXPECT_EQ(screenText(sc, ScreenRegion::line(16, 1, 80)),
+              "╠══════════════════════════════════════════════════════════════════════════════╣");
+    EXPECT_EQ(screenText(sc, ScreenRegion::line(3, 2, 25)), "░░░░░░░░░░░░░░░░░░░░░░░░");
+    EXPECT_EQ(screenText(sc, ScreenRegion::line(1, 53, 53)), "▐");
+    EXPECT_EQ(screenText(sc, ScreenRegion::line(1, 78, 78)), "▌");
+    EXPECT_EQ(screenText(sc, ScreenRegion::line(2, 53, 78)), "▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀");
+    EXPECT_EQ(screenText(sc, ScreenRegion::line(22, 80, 80)), "║");
     EXPECT_TRUE(showsAt(sc, 23, 1, std::string(80, ' ')));  // every entry blanks the message row
     EXPECT_TRUE(showsAt(sc, 8, 55, std::string(16, ' ')));
 

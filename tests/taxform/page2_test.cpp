@@ -51,7 +51,8 @@ TEST(Page2, PageLayoutAndFirstShowingOfLine8) {
     EXPECT_TRUE(showsAt(sc, 7, 3, "8. ADJUSTED GROSS INCOME"));
     EXPECT_TRUE(showsAt(sc, 8, 3, "   (LINE 6 MINUS LINE 7)_________________$   28,000"));
     EXPECT_TRUE(coloursAt(sc, 8, 45, 9, 14, 9));
-    EXPECT_TRUE(showsAt(sc, 9, 1, char(204) + std::string(78, char(205)) + char(185)));
+    EXPECT_EQ(screenText(sc, ScreenRegion::line(9, 1, 80)),
+              "╠══════════════════════════════════════════════════════════════════════════════╣");
     EXPECT_TRUE(showsAt(
         sc, 10, 3, "*Since 1987, a taxpayer who is not covered by another retirement plan can"));
     EXPECT_TRUE(showsAt(

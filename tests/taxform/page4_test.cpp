@@ -210,7 +210,8 @@ TEST(Page4, WholePageWithTaxBracketAndScheduleExtract) {
         {11, 60, "<Alt-", 14, 9},
         {11, 65, "P", 18, 0},
         {11, 66, "> to Print All", 14, 9},
-        {12, 1, char(204) + std::string(78, char(205)) + char(185), 15, 9},
+        {12, 1, "╠══════════════════════════════════════════════════════════════════════════════╣",
+         15, 9},
         {14, 3, "LINE 20", 15, 9},
         {15, 3, "TAXABLE                                    THIS AMOUNT", 15, 9},
         {16, 3, "INCOME                                     INCLUDED IN ", 15, 9},
@@ -229,9 +230,10 @@ TEST(Page4, WholePageWithTaxBracketAndScheduleExtract) {
         {25, 19, "<F6>SAVE At Page 4", 7, 9},  // no resave reminder on a first drawing
     };
     for (const auto& e : expected) {
-        EXPECT_TRUE(showsAt(sc, e.row, e.column, e.text)) << e.text << "\n" << dump(sc);
-        EXPECT_TRUE(coloursAt(sc, e.row, e.column, static_cast<int>(e.text.size()), e.fg, e.bg))
-            << "colours of " << e.text;
+        const int cells = cellCount(e.text);
+        EXPECT_EQ(screenText(sc, ScreenRegion::line(e.row, e.column, e.column + cells - 1)), e.text)
+            << dump(sc);
+        EXPECT_TRUE(coloursAt(sc, e.row, e.column, cells, e.fg, e.bg)) << "colours of " << e.text;
     }
     const TaxCase& tc = r.session->tc;
     EXPECT_EQ(tc.exemptionAmount, 4100);
