@@ -147,14 +147,6 @@ double leadingNumber(std::string_view text) {
     return negative ? -value : value;
 }
 
-int toInt32(double value) {
-    if (std::isnan(value)) return 0;
-    const double rounded = std::round(value);
-    if (rounded >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
-    if (rounded <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<int>(rounded);
-}
-
 std::string exactNumberText(float value) {
     if (!std::isfinite(value)) return value < 0 ? "-1E+39" : " 1E+39";
     char buf[48];

@@ -36,6 +36,7 @@ inline float toSingle(double value) {
     // Halfway between the largest single and 2^128: anything from there on rounds to infinity.
     constexpr double kOverflow = 340282356779733661637539395458142568448.0;
     constexpr float kMax = std::numeric_limits<float>::max();
+    if (std::fabs(value) <= kMax) return static_cast<float>(value);  // the usual case
     if (std::isnan(value)) return std::numeric_limits<float>::quiet_NaN();
     if (value >= kOverflow) return std::numeric_limits<float>::infinity();
     if (value <= -kOverflow) return -std::numeric_limits<float>::infinity();
@@ -45,7 +46,13 @@ inline float toSingle(double value) {
 }
 
 // A single rounded to the nearest 32-bit integer, saturating; NaN gives 0.
-int toInt32(double value);
+inline int toInt32(double value) {
+    if (std::isnan(value)) return 0;
+    const double rounded = std::round(value);
+    if (rounded >= 2147483647.0) return std::numeric_limits<int>::max();
+    if (rounded <= -2147483648.0) return std::numeric_limits<int>::min();
+    return static_cast<int>(rounded);
+}
 
 // A text form of a single that the leading-number rule reads back to the same single:
 // a leading blank when not negative, "-" otherwise.

@@ -24,10 +24,6 @@ float personalInterestTenth(float amount) {
     return toSingle(std::floor(static_cast<double>(tenth)));
 }
 
-std::int32_t personalInterestMemo(float personalInterest) {
-    return toInt32(static_cast<double>(personalInterest) * 10);
-}
-
 float totalIncome(const TaxCase& tc) {
     return totalIncome(
         {tc.wages, tc.interestDividends, tc.capitalGainLoss, tc.passiveIncomeLoss, tc.otherIncome});

@@ -28,7 +28,9 @@ inline float aboveFloor(float gross, float adjustedGrossIncome, double rate) {
 // Line 12: one tenth of the amount, rounded down to a whole number.
 float personalInterestTenth(float amount);
 // The memo beside line 12: ten times the tenth, as a whole number.
-std::int32_t personalInterestMemo(float personalInterest);
+inline std::int32_t personalInterestMemo(float personalInterest) {
+    return toInt32(static_cast<double>(personalInterest) * 10);
+}
 // Lines 10 to 14 and 17 when shown, and the total of line 18: a negative value counts as 0.
 inline float notBelowZero(float amount) { return amount < 0 ? 0 : amount; }
 
