@@ -27,8 +27,8 @@ Screen pageScreen(ScreenContext c) {
 }
 
 [[noreturn]] void priorPage(const Session& s) {
-    if (s.run.helpPage == 1300) goTo(Target{Screen::Help, PageEntry::Top, 1});
-    if (s.run.helpPage == 1350) goTo(Target{Screen::Help, PageEntry::Top, 2});
+    if (s.run.helpPage == kHelpPage2) goTo(Target{Screen::Help, PageEntry::Top, 1});
+    if (s.run.helpPage == kHelpPage3) goTo(Target{Screen::Help, PageEntry::Top, 2});
     switch (s.run.screenContext) {
         case ScreenContext::Page1:
         case ScreenContext::Page2:
@@ -43,10 +43,10 @@ Screen pageScreen(ScreenContext c) {
 }
 
 [[noreturn]] void nextPage(Session& s) {
-    if (s.run.helpPage == 1200) goTo(Target{Screen::Help, PageEntry::Top, 2});
-    if (s.run.helpPage == 1300) goTo(Target{Screen::Help, PageEntry::Top, 3});
+    if (s.run.helpPage == kHelpPage1) goTo(Target{Screen::Help, PageEntry::Top, 2});
+    if (s.run.helpPage == kHelpPage2) goTo(Target{Screen::Help, PageEntry::Top, 3});
     const ScreenContext c = s.run.screenContext;
-    if (s.run.helpPage == 1350) {
+    if (s.run.helpPage == kHelpPage3) {
         s.run.helpPage = 0;
         if (isFormPage(c)) goToPage(pageScreen(c), PageEntry::Top);
         if (c == ScreenContext::Identification) goTo(Screen::Identification);

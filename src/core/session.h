@@ -2,6 +2,7 @@
 // The run-wide state every screen reads and writes: one instance for the whole run.
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "core/dispatch.h"
 #include "core/screen_context.h"
@@ -11,11 +12,18 @@ namespace quorvale {
 
 class Console;
 
+// The codes of the help page shown (RunState::helpPage); 0 while none is.
+inline constexpr int kHelpPage1 = 1200;
+inline constexpr int kHelpPage2 = 1300;
+inline constexpr int kHelpPage3 = 1350;
+// EntryState::lineChangeUsed once a line has been changed in this run.
+inline constexpr int kLineChangeUsed = 10000;
+
 // The values of the spine: which screen is worked, help, the run flag, the password and the
 // ties to the case file.
 struct RunState {
     ScreenContext screenContext = ScreenContext::StartUp;
-    int helpPage = 0;  // 0, or 1200, 1300, 1350 while help page 1, 2 or 3 is shown
+    int helpPage = 0;  // 0, or kHelpPage1, kHelpPage2, kHelpPage3 while that page is shown
     bool keepRunning = false;
     std::string endingKey;  // empty after Enter; otherwise one character (a scan code)
     int endingKeyCode = 0;
@@ -36,10 +44,10 @@ struct RunState {
 struct InputProfile {
     int lowChar = 0;
     int highChar = 0;
-    std::string allowedChars;
+    std::string_view allowedChars;  // constant texts (entry/key_profiles.h)
     int lowScan = 0;
     int highScan = 0;
-    std::string extraScans;  // one character per scan code
+    std::string_view extraScans;  // one character per scan code
     bool foldUpper = false;
 };
 
@@ -54,7 +62,7 @@ struct EntryState {
     std::string lastKey;
     int lastKeyCode = 0;
     bool lastKeyExtended = false;
-    int lineChangeUsed = 0;  // 10000 once a line has been changed in this run
+    int lineChangeUsed = 0;  // kLineChangeUsed once a line has been changed in this run
     int changeLineNo = 0;
     std::string currentLineLabel;
     std::string pageNumberText;

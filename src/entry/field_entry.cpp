@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "core/dispatch.h"
 #include "console/console.h"
+#include "core/dispatch.h"
 #include "core/session.h"
+#include "entry/key_profiles.h"
 
 namespace quorvale {
 namespace {
@@ -15,8 +16,8 @@ bool inRange(int code, int low, int high) {
     return code >= low && code <= high;
 }
 
-bool listed(const std::string& list, int code) {
-    return list.find(static_cast<char>(code)) != std::string::npos;
+bool listed(std::string_view list, int code) {
+    return list.find(static_cast<char>(code)) != std::string_view::npos;
 }
 
 int context(const Session& s) { return code(s.run.screenContext); }
@@ -75,14 +76,16 @@ struct Editor {
     void blank(Blanking why) {
         const int w = width();
         switch (context(s)) {
-            case 710:
-            case 900: {
+            case code(ScreenContext::Identification):
+            case code(ScreenContext::SsnEntry): {
                 spaces(w, true);
-                const int shorter = why != Blanking::Overflow ? 1 : context(s) == 710 ? 2 : 3;
+                const int shorter = why != Blanking::Overflow                           ? 1
+                                    : context(s) == code(ScreenContext::Identification) ? 2
+                                                                                        : 3;
                 bar(w - shorter, 7, 0, true);
                 break;
             }
-            case 30000:
+            case code(ScreenContext::PasswordEntry):
                 if (why == Blanking::Backspace) break;
                 spaces(w, true);
                 if (why == Blanking::Erase) bar(w, 0, 0, true);
@@ -91,7 +94,7 @@ struct Editor {
                 if (why == Blanking::Backspace) break;
                 if (why == Blanking::Overflow) {
                     spaces(w, false);
-                } else if (s.entry.lineChangeUsed == 10000 && w == 8) {
+                } else if (s.entry.lineChangeUsed == kLineChangeUsed && w == 8) {
                     bar(9, 0, 7, false);
                     sc.setColours(15, 9);
                 } else {
@@ -112,7 +115,7 @@ struct Editor {
 
     void type(std::uint8_t ch) {
         edited = true;
-        if (context(s) == 30000) {
+        if (context(s) == code(ScreenContext::PasswordEntry)) {
             sc.write(std::string(1, static_cast<char>(ch)));
         } else {
             sc.setColours(0, 7);
@@ -146,7 +149,9 @@ struct Editor {
         }
         sc.at(row(), cursorColumn());
         --lastTextColumn;
-        if (context(s) == 710 || context(s) == 900) erase(Blanking::Backspace);
+        if (context(s) == code(ScreenContext::Identification) ||
+            context(s) == code(ScreenContext::SsnEntry))
+            erase(Blanking::Backspace);
     }
 };
 
@@ -242,44 +247,38 @@ void enterAmount(Session& s, FieldUse use) {
     ScreenBuffer& sc = s.con.screen();
     EntryState& e = s.entry;
     const int ctx = context(s);
-    if (ctx == 30000) {
+    if (ctx == code(ScreenContext::PasswordEntry)) {
         sc.setColours(0, 0, 0);
     } else {
         sc.setColours(14, 9, 9);
     }
     e.activeProfile = 1;
     e.fieldColumn = 45;
-    InputProfile& p = e.profiles[1];
-    p = InputProfile{};
-    p.allowedChars = std::string("1234567890-+") + char(keys::kEsc) + ' ' + char(keys::kEnter) +
-                     char(keys::kBackspace);
-    p.lowScan = keys::kF1;
-    p.highScan = keys::kF8;
-    p.foldUpper = true;
     e.fieldWidth = 8;
+    const bool line = use == FieldUse::Line;
     switch (ctx) {
-        case 700:
-            p.lowChar = 32, p.highChar = 127;
+        case code(ScreenContext::CaseStart):
             e.fieldColumn = 13;
+            e.profiles[1] = line ? profiles::kTextLine : profiles::kTextPrompt;
             break;
-        case 710:
-            p.lowChar = 32, p.highChar = 127;
-            if (s.run.passwordOk) p.extraScans = std::string(1, char(keys::kF10));
+        case code(ScreenContext::Identification):
             e.fieldColumn = 13, e.fieldWidth = 28;
+            if (s.run.passwordOk)
+                e.profiles[1] =
+                    line ? profiles::kNameLineWithCases : profiles::kNamePromptWithCases;
+            else
+                e.profiles[1] = line ? profiles::kTextLine : profiles::kTextPrompt;
             break;
-        case 30000:
-            p.lowChar = 32, p.highChar = 127;
-            p.extraScans = {char(keys::kF2), char(keys::kF7), char(keys::kF8)};
+        case code(ScreenContext::PasswordEntry):
             e.fieldColumn = 36, e.fieldWidth = 9;
+            e.profiles[1] = line ? profiles::kPasswordLine : profiles::kPasswordPrompt;
             break;
         default:
+            // Only a form line has a worksheet, and only a form page has lines to change.
+            e.profiles[1] = line                              ? profiles::kAmountLine
+                            : isFormPage(s.run.screenContext) ? profiles::kAmountPromptOnPage
+                                                              : profiles::kAmountPrompt;
             break;
-    }
-    if (use == FieldUse::Prompt) {
-        // Only a form line has a worksheet, and only a form page has lines to change.
-        p.lowScan = keys::kF5;
-        p.extraScans += {char(keys::kF1), char(keys::kF2)};
-        if (isFormPage(s.run.screenContext)) p.extraScans += char(keys::kF3);
     }
     sc.setCursorVisible(false);
     editField(s);

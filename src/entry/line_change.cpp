@@ -44,7 +44,7 @@ void changeLine(Session& s) {
     ScreenBuffer& sc = s.con.screen();
     EntryState& e = s.entry;
     sc.setCursorVisible(true);
-    e.lineChangeUsed = 10000;
+    e.lineChangeUsed = kLineChangeUsed;
     for (;;) {
         e.fieldRow = 23;
         sc.at(23, 1).repeat(' ', 79, true);

@@ -2,11 +2,12 @@
 
 #include <string>
 
-#include "core/frames.h"
 #include "console/console.h"
 #include "console/number_forms.h"
+#include "core/frames.h"
 #include "core/session.h"
 #include "entry/field_entry.h"
+#include "entry/key_profiles.h"
 
 namespace quorvale {
 namespace {
@@ -19,21 +20,12 @@ std::string number(int n) { return plainNumber(static_cast<float>(n)); }
 
 // Profile row 2 for a description: any printable character, and F4 and F9.
 void loadDescriptionProfile(Session& s) {
-    InputProfile& p = s.entry.profiles[2];
-    p = InputProfile{};
-    p.lowChar = 32, p.highChar = 127;
-    p.allowedChars = {char(keys::kEnter), char(keys::kBackspace), char(keys::kEsc)};
-    p.extraScans = {char(keys::kF4), char(keys::kF9)};
-    p.foldUpper = true;
+    s.entry.profiles[2] = profiles::kWorksheetDescription;
     s.entry.activeProfile = 2;
 }
 
 // Profile row 2 for an amount: digits and the minus sign, and F4 and F9.
-void loadAmountProfile(Session& s) {
-    InputProfile& p = s.entry.profiles[2];
-    p.lowChar = 48, p.highChar = 57;
-    p.allowedChars = {char(keys::kEnter), char(keys::kBackspace), char(keys::kEsc), '-'};
-}
+void loadAmountProfile(Session& s) { s.entry.profiles[2] = profiles::kWorksheetAmount; }
 
 // The description of the current item; false when it is "END" (the list is summed up).
 bool askDescription(Session& s, int row) {
@@ -78,9 +70,10 @@ void sumUp(Session& s, int row) {
     w.total = 0;
     e.currentLineLabel.clear();
     // Only F9 carries the total back.
+    // The profile in use, with F9 as its only function key.
     InputProfile& p = e.profiles[2];
     p.lowScan = 0, p.highScan = 0;
-    p.extraScans = std::string(1, char(keys::kF9));
+    p.extraScans = profiles::kF9;
     e.activeProfile = 2;
     do {
         readKey(s);

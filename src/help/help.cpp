@@ -8,6 +8,7 @@
 #include "core/dispatch.h"
 #include "core/session.h"
 #include "entry/field_entry.h"
+#include "entry/key_profiles.h"
 
 namespace quorvale {
 namespace {
@@ -45,17 +46,13 @@ void drawTwoKeyFooter(ScreenBuffer& sc) {
     EntryState& e = s.entry;
     for (;;) {
         e.activeProfile = 1;
-        InputProfile& profile = e.profiles[1];
-        profile = InputProfile{};
-        profile.lowScan = keys::kF1;
-        profile.highScan = keys::kF2;
-        profile.foldUpper = true;
+        e.profiles[1] = profiles::kHelpPage;
         e.fieldRow = 23;
         e.fieldColumn = 1;
         readKey(s);
         s.run.endingKey = e.lastKey;
         s.run.endingKeyCode = e.lastKeyCode;
-        if (s.run.helpPage == 1200 && e.lastKeyCode == keys::kF2) {
+        if (s.run.helpPage == kHelpPage1 && e.lastKeyCode == keys::kF2) {
             // There is no page before page 1: the key only sounds.
             s.con.tone(700, 0.7);
             continue;
@@ -95,7 +92,7 @@ void drawTwoKeyFooter(ScreenBuffer& sc) {
           "     to erase unwanted amounts before changing.  Totals adjust accordingly."}},
     };
     ScreenBuffer& sc = s.con.screen();
-    s.run.helpPage = 1200;
+    s.run.helpPage = kHelpPage1;
     s.run.cursorShown = false;
     sc.at(1, 1);
     sc.setColours(15, 9, 9);
@@ -137,7 +134,7 @@ void drawTwoKeyFooter(ScreenBuffer& sc) {
           "     in the Quorvale directory,  and restore the 'TAXCASES' name."}},
     };
     ScreenBuffer& sc = s.con.screen();
-    s.run.helpPage = 1300;
+    s.run.helpPage = kHelpPage2;
     s.run.cursorShown = false;
     sc.clear();
     drawSection(sc, kSections[0]);
@@ -182,7 +179,7 @@ void drawTwoKeyFooter(ScreenBuffer& sc) {
         {20, false, "you file a return.  Orvinda and the authors accept no liability for it."},
     };
     ScreenBuffer& sc = s.con.screen();
-    s.run.helpPage = 1350;
+    s.run.helpPage = kHelpPage3;
     s.run.cursorShown = false;
     sc.clear();
     for (const PolicyRow& line : kPolicy) {

@@ -4,19 +4,20 @@
 #include <optional>
 #include <string>
 
-#include "core/dispatch.h"
-#include "core/frames.h"
 #include "console/console.h"
 #include "console/number_forms.h"
 #include "console/platform_error.h"
+#include "core/case_ops.h"
+#include "core/dispatch.h"
 #include "core/flow.h"
+#include "core/frames.h"
 #include "core/session.h"
 #include "core/stamp.h"
-#include "entry/field_entry.h"
 #include "domain/case_file.h"
+#include "entry/field_entry.h"
+#include "entry/key_profiles.h"
 #include "store/identification.h"
 #include "store/password.h"
-#include "core/case_ops.h"
 
 namespace quorvale {
 namespace {
@@ -113,12 +114,7 @@ void retrieveByNumber(Session& s) {
         s.run.screenContext = ScreenContext::RecordList;
         // The name prompt's row: digits, and the function keys but F3 and F4 (there is no line
         // to change and no worksheet here) and F10.
-        InputProfile& p = activeProfile(s);
-        p.lowChar = '0';
-        p.highChar = '9';
-        p.lowScan = keys::kF5;
-        p.highScan = keys::kF8;
-        p.extraScans = {char(keys::kF1), char(keys::kF2)};
+        activeProfile(s) = profiles::kRecordNumber;
         e.fieldColumn = 50;
         e.fieldWidth = 4;
         s.run.cursorShown = true;

@@ -4,15 +4,16 @@
 #include <cmath>
 #include <string>
 
-#include "core/frames.h"
 #include "console/console.h"
 #include "console/number_forms.h"
+#include "core/case_ops.h"
 #include "core/flow.h"
+#include "core/frames.h"
 #include "core/session.h"
 #include "entry/field_entry.h"
+#include "entry/key_profiles.h"
 #include "store/case_list.h"
 #include "taxform/age_blind.h"
-#include "core/case_ops.h"
 
 namespace quorvale {
 namespace {
@@ -69,14 +70,7 @@ void askSocialSecurityNo(Session& s) {
     ScreenBuffer& sc = s.con.screen();
     EntryState& e = s.entry;
     const int row = std::min(e.activeProfile + 1, static_cast<int>(e.profiles.size()) - 1);
-    InputProfile& p = e.profiles[row];
-    p = InputProfile{};
-    p.lowChar = '0';
-    p.highChar = '9';
-    p.allowedChars = std::string("1234567890-") + char(keys::kBackspace) + char(keys::kEnter) +
-                     char(keys::kEsc) + '-';
-    p.extraScans = std::string(1, char(keys::kF6));  // ends the entry like Enter
-    p.foldUpper = true;
+    e.profiles[row] = profiles::kSocialSecurityNo;  // F6 ends the entry like Enter
     e.activeProfile = row;
     e.fieldColumn = 50;
     e.fieldWidth = 14;
@@ -142,9 +136,7 @@ void confirmCase(Session& s) {
     sc.colours(30, 0, 0).write("<F2>");
     sc.colours(15, 9, 9).writeLine(" To Start Over");
 
-    InputProfile& p = activeProfile(s);
-    p = InputProfile{};
-    p.extraScans = {char(keys::kF1), char(keys::kF2)};
+    activeProfile(s) = profiles::kConfirmCase;
     sc.setCursorVisible(false);
     readKey(s);
     sc.setColours(15, 9, 9);
@@ -195,10 +187,7 @@ void chooseFilingStatus(Session& s) {
         sc.setColours(15, 9);
     }
 
-    InputProfile& p = s.entry.profiles[2];
-    p = InputProfile{};
-    p.allowedChars = "1234";
-    p.foldUpper = true;
+    s.entry.profiles[2] = profiles::kFilingStatus;
     s.entry.activeProfile = 2;
     readKey(s);
     drawPageFrame(s);

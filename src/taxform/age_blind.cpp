@@ -7,6 +7,7 @@
 #include "core/session.h"
 #include "domain/standard_deduction.h"
 #include "entry/field_entry.h"
+#include "entry/key_profiles.h"
 
 namespace quorvale {
 namespace {
@@ -28,10 +29,8 @@ constexpr Question kQuestions[] = {
 
 void askYesNo(Session& s) {
     ScreenBuffer& sc = s.con.screen();
-    InputProfile& p = s.entry.profiles[2];
-    p = InputProfile{};
-    if (s.run.screenContext == ScreenContext::AgeBlindness) p.allowedChars = "YyNn";
-    p.foldUpper = true;
+    s.entry.profiles[2] =
+        s.run.screenContext == ScreenContext::AgeBlindness ? profiles::kYesNo : profiles::kNoAnswer;
     s.entry.activeProfile = 2;
     readKey(s);
     const bool yes = s.entry.lastKey == "Y";

@@ -11,6 +11,7 @@
 #include "core/stamp.h"
 #include "domain/case_file.h"
 #include "entry/field_entry.h"
+#include "entry/key_profiles.h"
 
 namespace quorvale {
 namespace {
@@ -35,12 +36,6 @@ float& amount(Session& s, float TaxCase::*field) { return s.tc.*field; }
 void retrievedBanner(Session& s) {
     s.con.screen().colours(0, 4).at(3, 64).write(" Retrieved File ");
     s.con.screen().setColours(15, 9);
-}
-
-std::string scans(std::initializer_list<std::uint8_t> codes) {
-    std::string out;
-    for (std::uint8_t c : codes) out.push_back(static_cast<char>(c));
-    return out;
 }
 
 }  // namespace
@@ -121,13 +116,8 @@ void waitAtPageEnd(Session& s) {
         e.activeProfile = 1;
         e.fieldColumn = 1;
         e.fieldRow = 22;
-        InputProfile& p = e.profiles[1];
-        p.lowChar = p.highChar = 0;
-        p.allowedChars.clear();
         // F4 has no line to work on here, whatever case is in memory.
-        p.lowScan = keys::kF5;
-        p.highScan = keys::kF8;
-        p.extraScans = scans({keys::kF1, keys::kF2, keys::kF3});
+        e.profiles[1] = profiles::kPageEnd;
         if (s.tc.recordLoaded) retrievedBanner(s);
         e.fieldWidth = 1;
         sc.setCursorVisible(false);
@@ -146,21 +136,13 @@ bool waitAtPage4End(Session& s) {
     e.fieldRow = 23;
     e.fieldColumn = 45;
     e.fieldWidth = 2;
-    InputProfile& p = e.profiles[1];
-    p.lowChar = p.highChar = 0;
-    p.allowedChars = std::string("1234") + char(keys::kEnter) + char(keys::kBackspace);
-    p.foldUpper = true;
     // F4 works only in a line field. A case read from the file, called up or not, takes the
     // same keys.
     if (s.tc.recordLoaded) {
-        p.lowScan = keys::kF5;
-        p.highScan = keys::kF8;
-        p.extraScans = scans({keys::kAltP, keys::kF1, keys::kF2, keys::kF3});
+        e.profiles[1] = profiles::kPage4EndLoaded;
         retrievedBanner(s);
     } else {
-        p.lowScan = keys::kF1;
-        p.highScan = keys::kF2;
-        p.extraScans = scans({keys::kAltP, keys::kF3, keys::kF5, keys::kF6, keys::kF7, keys::kF8});
+        e.profiles[1] = profiles::kPage4EndNew;
     }
     sc.setCursorVisible(false);
     sc.setColours(14, 9, 9);

@@ -10,6 +10,7 @@
 #include "domain/line_rules.h"
 #include "domain/rate_schedule.h"
 #include "entry/field_entry.h"
+#include "entry/key_profiles.h"
 #include "entry/worksheet.h"
 #include "taxform/form_page.h"
 #include "taxform/pages.h"
@@ -204,10 +205,8 @@ void showResaveReminder(Session& s, float before, float now) {
         sc.setColours(14, 9, 9);
         if (!waitAtPage4End(s)) continue;
         sc.at(23, 45).repeat(' ', 5).write(plainNumber(85));
-        InputProfile& p = e.profiles[1];
-        p.lowChar = 32;
-        p.highChar = 127;
-        p.allowedChars = {char(keys::kEnter), char(keys::kBackspace), char(keys::kEsc)};
+        // Any printable character, with the keys of the wait before.
+        e.profiles[1] = s.tc.recordLoaded ? profiles::kPage4NoteLoaded : profiles::kPage4NoteNew;
         e.activeProfile = 1;
         e.fieldRow = 23;
         e.fieldColumn = 45;

@@ -7,6 +7,7 @@
 #include "console/script_console.h"
 #include "core/flow.h"
 #include "core/session.h"
+#include "entry/key_profiles.h"
 #include "support/screen_text.h"
 
 namespace quorvale {
@@ -166,11 +167,7 @@ TEST(NumberField, DashesAreWrittenAfterThreeAndFiveDigits) {
     Bench b("123456789{Enter}", ScreenContext::SsnEntry);
     b.s.entry.fieldRow = 5;
     b.s.entry.activeProfile = 2;
-    InputProfile& p = b.s.entry.profiles[2];
-    p.lowChar = 48, p.highChar = 57;
-    p.allowedChars = std::string("1234567890-") + char(8) + char(13) + char(27) + '-';
-    p.extraScans = std::string(1, char(64));
-    p.foldUpper = true;
+    b.s.entry.profiles[2] = profiles::kSocialSecurityNo;
     b.s.entry.fieldColumn = 50;
     b.s.entry.fieldWidth = 14;
     editField(b.s);
