@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "core/case_ops.h"
+#include "core/commands.h"
 #include "core/flow.h"
 #include "core/session.h"
 #include "entry/worksheet.h"
@@ -10,8 +11,6 @@
 
 namespace quorvale {
 namespace {
-
-constexpr double kShortTone = 0.7;
 
 Screen pageScreen(ScreenContext c) {
     switch (c) {
@@ -96,48 +95,41 @@ void pageRule(Session& s) {
 void dispatchKey(Session& s) {
     s.run.endingKeyCode =
         s.run.endingKey.empty() ? 0 : static_cast<unsigned char>(s.run.endingKey[0]);
-    const bool onPage4 = s.run.screenContext == ScreenContext::Page4;
-    switch (s.run.endingKeyCode) {
-        case keys::kF1:
-            s.con.tone(750, kShortTone);
-            nextPage(s);
-        case keys::kF2:
-            s.con.tone(700, kShortTone);
-            priorPage(s);
-        case keys::kF3:
-            s.con.tone(600, kShortTone);
-            goTo(Screen::LineChange);  // through the main loop: F3 may come again at its prompt
-        case keys::kF4:
-            s.con.tone(650, kShortTone);
-            openWorksheet(s);
-            return;
-        case keys::kF5:
-            s.con.tone(550, kShortTone);
-            goTo(Target{Screen::Help, PageEntry::Top, 1});
-        case keys::kF6:
-            if (onPage4) saveCase(s);  // sounds its own two tones
-            break;
-        case keys::kF7:
-            s.con.tone(400, kShortTone);
-            s.run.retrievedCase = false;
-            s.changeFingerprint = 0;
-            s.savedFingerprint = 0;
-            clearCase(s);
-            goTo(Screen::RestartNewCase);
-        case keys::kF8:
-            s.con.tone(500, kShortTone);
-            s.run.keepRunning = false;
-            s.con.screen().clear();
-            goTo(Screen::TitleScreen);
-        case keys::kAltP:
-            if (onPage4) {
+    const FunctionKey* key = functionKeyFor(static_cast<std::uint8_t>(s.run.endingKeyCode));
+    const bool acts =
+        key && (key->actsIn == ActsIn::AnyScreen || s.run.screenContext == ScreenContext::Page4);
+    if (acts) {
+        if (key->toneHz > 0) s.con.tone(key->toneHz, kKeyToneTicks);
+        switch (key->command) {
+            case Command::NextPage:
+                nextPage(s);
+            case Command::PriorPage:
+                priorPage(s);
+            case Command::ChangeLine:
+                goTo(Screen::LineChange);  // through the main loop: F3 may come again there
+            case Command::Worksheet:
+                openWorksheet(s);
+                return;  // back to the line's prompt
+            case Command::Help:
+                goTo(Target{Screen::Help, PageEntry::Top, 1});
+            case Command::Save:
+                saveCase(s);
+                break;
+            case Command::NewCase:
+                s.run.retrievedCase = false;
+                s.changeFingerprint = 0;
+                s.savedFingerprint = 0;
+                clearCase(s);
+                goTo(Screen::RestartNewCase);
+            case Command::Exit:
+                s.run.keepRunning = false;
+                s.con.screen().clear();
+                goTo(Screen::TitleScreen);
+            case Command::Print:
                 printEstimate(s);
                 s.con.screen().clear();
                 goToPage(Screen::Page4, PageEntry::Top);
-            }
-            break;
-        default:
-            break;
+        }
     }
     pageRule(s);
 }

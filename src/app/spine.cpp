@@ -1,6 +1,7 @@
 #include "app/spine.h"
 
 #include "console/console.h"
+#include "core/commands.h"
 #include "core/flow.h"
 #include "core/frames.h"
 #include "core/session.h"
@@ -8,12 +9,6 @@
 
 namespace quorvale {
 namespace {
-
-constexpr char kBarLine1[] =
-    " <F1>Next Page    <F2>Prior Page      <F3>Change Line Amt. <F4>Use a WorkSheet  ";
-constexpr char kBarLine2[] =
-    " <F5>HELP         <F6>SAVE At Page 4  <F7>START New Case   <F8>EXIT Program     ";
-static_assert(sizeof kBarLine1 == 81 && sizeof kBarLine2 == 81);
 
 // Step 2 of the program start and everything after it.
 [[noreturn]] void startFromTitle(Session& s) {
@@ -70,7 +65,7 @@ void restartNewCase(Session& s) {
     s.tc.totalIncomeShown = false;
     s.tc.lineEntered[9] = false;
     s.tc.standardDeductionUsed = false;
-    s.run.functionKeyBar = {kBarLine1, kBarLine2};
+    s.run.functionKeyBar = functionKeyBar();
     sc.setCursorShape(8, 0);
     showTitleScreen(s);
     showHelpPage(s, 1);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "core/commands.h"
 #include "core/dispatch.h"
 #include "core/session.h"
 #include "entry/field_entry.h"
@@ -54,7 +55,7 @@ void drawTwoKeyFooter(ScreenBuffer& sc) {
         s.run.endingKeyCode = e.lastKeyCode;
         if (s.run.helpPage == kHelpPage1 && e.lastKeyCode == keys::kF2) {
             // There is no page before page 1: the key only sounds.
-            s.con.tone(700, 0.7);
+            s.con.tone(functionKey(keys::kF2).toneHz, kKeyToneTicks);
             continue;
         }
         handKeyToDispatcher(s);

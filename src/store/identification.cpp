@@ -9,6 +9,7 @@
 #include "core/case_ops.h"
 #include "core/flow.h"
 #include "core/frames.h"
+#include "core/commands.h"
 #include "core/session.h"
 #include "entry/field_entry.h"
 #include "entry/key_profiles.h"
@@ -141,13 +142,13 @@ void confirmCase(Session& s) {
     readKey(s);
     sc.setColours(15, 9, 9);
     if (s.entry.lastKeyCode == keys::kF1) {
-        s.con.tone(750, 0.7);
+        s.con.tone(functionKey(keys::kF1).toneHz, kKeyToneTicks);
         s.run.cursorShown = false;
         goTo(Screen::FilingStatus);
     }
     // Start over: the case is cleared and untied from the record it may have come from, so the
     // next case is a new one in every respect.
-    s.con.tone(700, 0.7);
+    s.con.tone(functionKey(keys::kF2).toneHz, kKeyToneTicks);
     clearCase(s);
     s.overwriteRecord = 0;
     s.run.caseFileInUse = false;

@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "console/number_forms.h"
+#include "core/commands.h"
 #include "core/dispatch.h"
 #include "core/frames.h"
 #include "core/session.h"
@@ -110,8 +111,10 @@ void waitAtPageEnd(Session& s) {
     ScreenBuffer& sc = s.con.screen();
     EntryState& e = s.entry;
     for (;;) {
-        sc.colours(29, 9).at(24, 1).write(" <F1>");
-        sc.colours(7, 9).write("Next Page");
+        // F1 on the key bar blinks.
+        const FunctionKey& next = functionKey(keys::kF1);
+        sc.colours(29, 9).at(24, 1).write(" " + std::string(next.label));
+        sc.colours(7, 9).write(next.caption);
         sc.setColours(15, 9, 9);
         e.activeProfile = 1;
         e.fieldColumn = 1;
@@ -129,9 +132,12 @@ void waitAtPageEnd(Session& s) {
 bool waitAtPage4End(Session& s) {
     ScreenBuffer& sc = s.con.screen();
     EntryState& e = s.entry;
-    sc.colours(7, 9).at(24, 1).write(" <F1>Next Page    ");
-    sc.colours(29, 9, 0).write("<F2>");
-    sc.colours(7, 9).write("Prior Page");
+    // F2 on the key bar blinks.
+    const FunctionKey& next = functionKey(keys::kF1);
+    const FunctionKey& prior = functionKey(keys::kF2);
+    sc.colours(7, 9).at(24, 1).write(functionKeyBar()[0].substr(0, 1 + next.barWidth));
+    sc.colours(29, 9, 0).write(prior.label);
+    sc.colours(7, 9).write(prior.caption);
     e.activeProfile = 1;
     e.fieldRow = 23;
     e.fieldColumn = 45;
