@@ -2,10 +2,11 @@
 
 #include <string_view>
 
-#include "core/frames.h"
 #include "console/console.h"
 #include "console/number_forms.h"
+#include "core/frames.h"
 #include "core/session.h"
+#include "domain/form_lines.h"
 
 namespace quorvale {
 namespace {
@@ -76,84 +77,53 @@ std::string buildEstimateReport(const Session& s) {
     w.tab(5).repeat('_', 60).end();
     w.tab(5).text("GROSS INCOME").end();
     w.line();
-    w.tab(5).text("1. Wages, Salary and Business Income_____$").mask(tc.wages, kTen).end();
-    w.tab(5)
-        .text("2. Interest and Dividend Income __________")
-        .mask(tc.interestDividends, kTen)
-        .end();
-    w.tab(5)
-        .text("3. Net Capital Gain or (Loss)_____________")
-        .mask(tc.capitalGainLoss, kTen)
-        .end();
-    w.tab(5).text("4. Net Passive Income or (Loss)___________").mask(tc.passiveIncomeLoss, kTen);
+    w.tab(5).text(printedLineLabel(1)).mask(tc.wages, kTen).end();
+    w.tab(5).text(printedLineLabel(2)).mask(tc.interestDividends, kTen).end();
+    w.tab(5).text(printedLineLabel(3)).mask(tc.capitalGainLoss, kTen).end();
+    w.tab(5).text(printedLineLabel(4)).mask(tc.passiveIncomeLoss, kTen);
     if (tc.passiveIncomeLoss < 0)
         w.tab(59).text("(Memo Gross $").plain(tc.passiveLossGross).text(")");
     w.end();
-    w.tab(5).text("5. Other Income___________________________").mask(tc.otherIncome, kTen).end();
+    w.tab(5).text(printedLineLabel(5)).mask(tc.otherIncome, kTen).end();
     w.tab(50).repeat('-', 10).end();
-    w.tab(5).text("6. Total Income  (ADD LINES 1-5)_________$").mask(tc.totalIncome, kTen).end();
+    w.tab(5).text(printedLineLabel(6)).mask(tc.totalIncome, kTen).end();
     w.tab(5).repeat('_', 43).end();
     w.tab(5).text("ADJUSTMENTS").end();
     w.line();
-    w.tab(5)
-        .text("7. DEDUCT IRA, Keogh, 401(k), other_______$(")
-        .mask(tc.retirementDeduction, kSeven)
-        .text(")")
-        .end();
+    w.tab(5).text(printedLineLabel(7)).mask(tc.retirementDeduction, kSeven).text(")").end();
     w.tab(5).repeat('-', 55).end();
-    w.tab(5).text("8. ADJUSTED GROSS INCOME").end();
-    w.tab(5)
-        .text("   (LINE 6 MINUS LINE 7)_________________$")
-        .mask(tc.adjustedGrossIncome, kTen)
-        .end();
+    w.tab(5).text(printedLineLabel(8)).end();
+    w.tab(5).text(kFormLineTexts[8].secondRow).mask(tc.adjustedGrossIncome, kTen).end();
     w.tab(50).repeat('=', 10).end();
     w.tab(5).repeat('_', 55).end();
     w.tab(5).text("ITEMIZED DEDUCTIONS").end();
     w.tab(5)
-        .text(" 9. Medical Expenses_____________________$")
+        .text(printedLineLabel(9))
         .mask(tc.medicalDeduction, kTen)
         .text(" Excess of 7.5% Ln 8")
         .end();
     w.tab(59).text("(MEMO Gross $").plain(tc.medicalGross).text(")").end();
-    w.tab(5).text("10. Taxes Paid_____________________________").mask(tc.taxesPaid, kNine).end();
+    w.tab(5).text(printedLineLabel(10)).mask(tc.taxesPaid, kNine).end();
+    w.tab(5).text(printedLineLabel(11)).mask(tc.mortgageInterest, kNine).end();
     w.tab(5)
-        .text("11. Home Mortgage Interest_________________")
-        .mask(tc.mortgageInterest, kNine)
-        .end();
-    w.tab(5)
-        .text("12. Credit-card/Other personal Interest____")
+        .text(printedLineLabel(12))
         .mask(tc.personalInterest, kNine)
         .text(" 10% Gross Amt $")
         .plain(toSingle(static_cast<double>(tc.personalInterest) * 10))
         .end();
+    w.tab(5).text(printedLineLabel(13)).mask(tc.investmentInterest, kNine).end();
+    w.tab(5).text(printedLineLabel(14)).mask(tc.charitableContributions, kNine).end();
+    w.tab(5).text(printedLineLabel(15)).mask(tc.casualtyLosses, kNine).end();
     w.tab(5)
-        .text("13. Investment Interest Expense____________")
-        .mask(tc.investmentInterest, kNine)
-        .end();
-    w.tab(5)
-        .text("14. Charitable Contributions_______________")
-        .mask(tc.charitableContributions, kNine)
-        .end();
-    w.tab(5)
-        .text("15. Casualty Losses________________________")
-        .mask(tc.casualtyLosses, kNine)
-        .end();
-    w.tab(5)
-        .text("16. Miscellaneous Expenses_________________")
+        .text(printedLineLabel(16))
         .mask(tc.miscDeduction, kNine)
         .text(" Excess of 2% Of Ln 8")
         .end();
     w.tab(59).text("(MEMO Gross $").plain(tc.miscGross).text(")").end();
-    w.tab(5)
-        .text("17. Moving Expenses________________________")
-        .mask(tc.movingExpenses, kNine)
-        .end();
+    w.tab(5).text(printedLineLabel(17)).mask(tc.movingExpenses, kNine).end();
     w.tab(50).repeat('_', 10).end();
     w.line();
-    w.tab(5)
-        .text("18. TOTAL DEDUCTIONS______________________$")
-        .mask(tc.totalDeductions, kNine)
-        .end();
+    w.tab(5).text(printedLineLabel(18)).mask(tc.totalDeductions, kNine).end();
     if (tc.standardDeductionUsed) {
         w.tab(50).text("Standard ").text("Deduction used").end();
         if (tc.ageBlindIncrease > 0) w.tab(50).text("+ Ad'l Amt for Elderly/Blind").end();
@@ -161,7 +131,7 @@ std::string buildEstimateReport(const Session& s) {
     w.tab(5).repeat('_', 55).end();
     w.line();
     w.tab(5)
-        .text("19. EXEMPTIONS ")
+        .text(printedLineLabel(19))
         .skip(2)
         .plain(tc.exemptionPersons)
         .text("times $2,050 equals ")
@@ -171,13 +141,10 @@ std::string buildEstimateReport(const Session& s) {
     w.end();
     w.tab(5).repeat('_', 55).end();
     w.line();
-    w.tab(5)
-        .text("20. Taxable Income_______________________$ ")
-        .mask(tc.taxableIncome, kNine)
-        .end();
+    w.tab(5).text(printedLineLabel(20)).mask(tc.taxableIncome, kNine).end();
     w.tab(50).repeat('=', 10).end();
     w.line();
-    w.tab(5).text("21. ESTIMATED 1990 TOTAL TAX LIABILITY___$ ").mask(tc.taxLiability, kNine).end();
+    w.tab(5).text(printedLineLabel(21)).mask(tc.taxLiability, kNine).end();
     w.line();
     w.repeat('=', 79).end();
     w.line("LINE 20");

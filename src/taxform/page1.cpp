@@ -4,6 +4,7 @@
 #include "console/console.h"
 #include "console/number_forms.h"
 #include "core/session.h"
+#include "domain/form_lines.h"
 #include "domain/line_rules.h"
 #include "taxform/form_page.h"
 #include "taxform/pages.h"
@@ -41,32 +42,26 @@ void passiveLossMemo(Session& s) {
 }
 
 const std::array<FormLine, 5> kLines = {{
-    {.number = 1,
-     .row = 4,
-     .label = "1. Wages, Salary and Business Income_____$",
-     .value = &TaxCase::wages},
+    {.number = 1, .row = 4, .label = lineLabel(1), .value = &TaxCase::wages},
     {.number = 2,
      .row = 5,
-     .label = "2. Interest and Dividend Income __________",
+     .label = lineLabel(2),
      .value = &TaxCase::interestDividends,
      .afterShow = noteLongTermGains},
     {.number = 3,
      .row = 6,
-     .label = "3. Net Capital Gain or (Loss)_____________",
+     .label = lineLabel(3),
      .value = &TaxCase::capitalGainLoss,
      .afterShow = notePassiveLosses},
     // A loss carried back from a worksheet is cut to one tenth like a typed one.
     {.number = 4,
      .row = 8,
-     .label = "4. Net Passive Income or (Loss)___________",
+     .label = lineLabel(4),
      .value = &TaxCase::passiveIncomeLoss,
      .beforeEntry = placeBesideLine4,
      .atEntry = passiveLossRule,
      .afterShow = passiveLossMemo},
-    {.number = 5,
-     .row = 12,
-     .label = "5. Other Income___________________________",
-     .value = &TaxCase::otherIncome},
+    {.number = 5, .row = 12, .label = lineLabel(5), .value = &TaxCase::otherIncome},
 }};
 
 const Target kTop{Screen::Page1, PageEntry::Top};
@@ -77,7 +72,7 @@ const Target kTop{Screen::Page1, PageEntry::Top};
     tc.totalIncome = totalIncome(tc);
     sc.at(13, 2).repeat(196, 78);
     s.entry.fieldRow = 15;
-    sc.colours(15, 9, 9).at(15, 3).write("6. Total Income  (ADD LINES 1-5)_________$");
+    sc.colours(15, 9, 9).at(15, 3).write(std::string(lineLabel(6)));
     s.run.cursorShown = false;
     sc.colours(tc.totalIncomeShown ? 15 : 14, 9, 9)
         .at(15, 45)

@@ -2,6 +2,7 @@
 #include "console/console.h"
 #include "console/number_forms.h"
 #include "core/session.h"
+#include "domain/form_lines.h"
 #include "domain/line_rules.h"
 #include "taxform/form_page.h"
 #include "taxform/pages.h"
@@ -25,7 +26,7 @@ void showAmountAgain(Session& s) {
 
 const FormLine kLine7{.number = 7,
                       .row = 4,
-                      .label = "7. DEDUCT IRA, Keogh, 401(k), other_____$(          )",
+                      .label = lineLabel(7),
                       .value = &TaxCase::retirementDeduction,
                       .beforeEntry = showAmountAgain,
                       .atEntry = dropSign,
@@ -40,8 +41,8 @@ const Target kRedraw{Screen::Page2, PageEntry::Redraw};
     TaxCase& tc = s.tc;
     tc.adjustedGrossIncome = adjustedGrossIncome(tc.totalIncome, tc.retirementDeduction);
     sc.colours(15, 9, 9).at(5, 2).repeat('_', 78);
-    sc.at(7, 3).write("8. ADJUSTED GROSS INCOME");
-    sc.at(8, 3).write("   (LINE 6 MINUS LINE 7)_________________$");
+    sc.at(7, 3).write(std::string(lineLabel(8)));
+    sc.at(8, 3).write(std::string(kFormLineTexts[8].secondRow));
     sc.colours(tc.agiShown ? 15 : 14, 9, 9)
         .at(8, 45)
         .write(formatMask(tc.adjustedGrossIncome, "#,###,###"));

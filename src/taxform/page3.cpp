@@ -6,6 +6,7 @@
 #include "console/number_forms.h"
 #include "core/frames.h"
 #include "core/session.h"
+#include "domain/form_lines.h"
 #include "domain/line_rules.h"
 #include "domain/standard_deduction.h"
 #include "taxform/form_page.h"
@@ -140,7 +141,7 @@ void casualtySign(Session& s) { s.tc.casualtyLosses = withoutSign(s.tc.casualtyL
 const std::array<FormLine, 9> kLines = {{
     {.number = 9,
      .row = 4,
-     .label = " 9. Medical Expenses_____________________$",
+     .label = lineLabel(9),
      .value = &TaxCase::medicalGross,
      .beforeEntry = hint<kMedical>,
      .atEntry = floorAtEntry<kMedical>,
@@ -149,45 +150,45 @@ const std::array<FormLine, 9> kLines = {{
      .afterShow = ruleText<kMedical>},
     {.number = 10,
      .row = 5,
-     .label = "10. Taxes Paid_____________________________",
+     .label = lineLabel(10),
      .value = &TaxCase::taxesPaid,
      .beforeShow = notNegative<&TaxCase::taxesPaid>,
      .afterShow = mortgageNotes},
     {.number = 11,
      .row = 6,
-     .label = "11. Home Mortgage Interest_________________",
+     .label = lineLabel(11),
      .value = &TaxCase::mortgageInterest,
      .beforeShow = notNegative<&TaxCase::mortgageInterest>,
      .afterShow = personalInterestNotes},
     {.number = 12,
      .row = 7,
-     .label = "12. Credit-card/Other personal Interest____",
+     .label = lineLabel(12),
      .value = &TaxCase::personalInterest,
      .atEntry = tenthAtEntry,
      .beforeShow = clearPersonalInterestNotes,
      .afterShow = personalInterestMemoShown},
     {.number = 13,
      .row = 8,
-     .label = "13. Investment Interest Expense____________",
+     .label = lineLabel(13),
      .value = &TaxCase::investmentInterest,
      .beforeEntry = investmentInterestNotes,
      .beforeShow = notNegative<&TaxCase::investmentInterest>,
      .afterShow = clearInvestmentInterestNotes},
     {.number = 14,
      .row = 9,
-     .label = "14. Charitable Contributions_______________",
+     .label = lineLabel(14),
      .value = &TaxCase::charitableContributions,
      .beforeShow = notNegative<&TaxCase::charitableContributions>},
     // The sign goes at entry, so a worksheet total loses it too.
     {.number = 15,
      .row = 10,
-     .label = "15. Casualty Losses________________________",
+     .label = lineLabel(15),
      .value = &TaxCase::casualtyLosses,
      .atEntry = casualtySign,
      .beforeShow = notNegative<&TaxCase::casualtyLosses>},
     {.number = 16,
      .row = 11,
-     .label = "16. Miscellaneous Expenses_________________",
+     .label = lineLabel(16),
      .value = &TaxCase::miscGross,
      .beforeEntry = hint<kMisc>,
      .atEntry = floorAtEntry<kMisc>,
@@ -196,7 +197,7 @@ const std::array<FormLine, 9> kLines = {{
      .afterShow = ruleText<kMisc>},
     {.number = 17,
      .row = 12,
-     .label = "17. Moving Expenses________________________",
+     .label = lineLabel(17),
      .value = &TaxCase::movingExpenses,
      .beforeShow = notNegative<&TaxCase::movingExpenses>},
 }};
@@ -234,7 +235,7 @@ void askItemize(Session& s) {
     s.entry.fieldRow = 13;
     sc.colours(15, 9, 9).at(13, 2).repeat('_', 78);
     applyStandardDeduction(s);
-    sc.colours(15, 9, 9).at(15, 3).write("18. TOTAL DEDUCTIONS______________________$");
+    sc.colours(15, 9, 9).at(15, 3).write(std::string(lineLabel(18)));
     sc.colours(tc.totalDeductionsShown ? 15 : 14, 9, 9)
         .write(formatMask(tc.totalDeductions, "#,###,###"));
     tc.totalDeductionsShown = true;

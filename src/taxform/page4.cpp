@@ -7,6 +7,7 @@
 #include "core/dispatch.h"
 #include "core/frames.h"
 #include "core/session.h"
+#include "domain/form_lines.h"
 #include "domain/line_rules.h"
 #include "domain/rate_schedule.h"
 #include "entry/field_entry.h"
@@ -18,7 +19,7 @@
 namespace quorvale {
 namespace {
 
-constexpr char kLine19Label[] = "19. EXEMPTIONS____________________________";
+constexpr std::string_view kLine19Label = lineLabel(19);
 
 // Why a count was refused, carried through a redraw of the page when the count came from the
 // exemption worksheet (whose screen is still up).
@@ -64,7 +65,7 @@ void showResaveReminder(Session& s, float before, float now) {
     tc.taxableIncome =
         taxableIncome(tc.adjustedGrossIncome, tc.totalDeductions, tc.exemptionAmount);
     s.entry.fieldRow = 7;
-    sc.colours(11, 9, 9).at(7, 3).write("20. Taxable Income_______________________$ ");
+    sc.colours(11, 9, 9).at(7, 3).write(std::string(lineLabel(20)));
     sc.colours(11, 9).at(7, 45).write(formatMask(tc.taxableIncome, "#,###,###"));
     sc.setColours(15, 9);
     // The schedules leave the rate alone for no taxable income; it is the lowest bracket.
@@ -77,7 +78,7 @@ void showResaveReminder(Session& s, float before, float now) {
     s.entry.fieldRow = 8;
     sc.at(8, 2).repeat('_', 78);
     if (tc.taxableIncome == 0) tc.taxLiability = 0;
-    sc.colours(12, 9).at(11, 3).write("21. ESTIMATED 1990 TOTAL TAX LIABILITY___$ ");
+    sc.colours(12, 9).at(11, 3).write(std::string(lineLabel(21)));
     sc.colours(12, 9).at(11, 45).write(formatMask(tc.taxLiability, "#,###,###"));
     sc.setColours(15, 9);
     sc.colours(11, 9).at(6, 59).write(plainNumber(s.bracket.rate) + "% BRACKET BEGINS");
