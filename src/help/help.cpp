@@ -35,9 +35,9 @@ void drawTitle(ScreenBuffer& sc, std::string_view pageText) {
 
 // The footer of pages 2 and 3: forward and back.
 void drawTwoKeyFooter(ScreenBuffer& sc) {
-    sc.colours(25, 2).at(25, 20).write("<F1>");
+    sc.colours(25, 2).at(25, 20).write(functionKey(keys::kF1).label);
     sc.colours(9, 2).write("  to continue. ");
-    sc.colours(25, 4).write("<F2>");
+    sc.colours(25, 4).write(functionKey(keys::kF2).label);
     sc.colours(9, 4).write(" for prior page.");
     sc.setColours(15, 9, 9);
 }
@@ -102,7 +102,7 @@ void drawTwoKeyFooter(ScreenBuffer& sc) {
     drawTitle(sc, " Page 1 of 3 Pages   ");
     for (const Section& section : kSections) drawSection(sc, section);
     sc.lineEnd();
-    sc.colours(25, 2).at(25, 20).write("<F1>");
+    sc.colours(25, 2).at(25, 20).write(functionKey(keys::kF1).label);
     sc.colours(9, 2).write(" to Continue.");
     sc.setColours(15, 9, 9);
     helpKeyWait(s);
