@@ -20,7 +20,9 @@ float withoutSign(float amount) {
 }
 
 float aboveFloor(float gross, float adjustedGrossIncome, double rate) {
-    const float rest = toSingle(static_cast<double>(gross) - rate * adjustedGrossIncome);
+    // Line 8 may be below 0 (page 2's forward rule takes line 6 over as it is); a floor is not.
+    const double floor = rate * adjustedGrossIncome;
+    const float rest = toSingle(static_cast<double>(gross) - (floor < 0 ? 0 : floor));
     return rest > 0 ? rest : 0;  // a NaN is not above 0 either
 }
 

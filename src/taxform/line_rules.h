@@ -18,6 +18,7 @@ void applyPassiveLossRule(TaxCase& tc, float amount);
 // Line 7 and line 15: the sign is dropped.
 float withoutSign(float amount);
 // Lines 9 and 16: the part of the gross amount above rate x line 8, never below 0.
+// The floor itself is never below 0, whatever line 8 is.
 float aboveFloor(float gross, float adjustedGrossIncome, double rate);
 // Line 12: one tenth of the amount, rounded down to a whole number.
 float personalInterestTenth(float amount);

@@ -100,8 +100,13 @@ void personalInterestNotes(Session& s) {
     white(sc);
 }
 
+// Line 12's memo is written again at each entry and showing; a shorter one must not leave the
+// end of the longer one before it.
+void clearMemoOfLine12(ScreenBuffer& sc) { sc.colours(15, 9).at(7, 55).repeat(' ', 25); }
+
 void tenthAtEntry(Session& s) {
     ScreenBuffer& sc = s.con.screen();
+    clearMemoOfLine12(sc);
     yellow(sc);
     sc.at(7, 55).writeLine("10% of Gross amt @ $" + s.entry.fieldText);
     s.tc.personalInterest = personalInterestTenth(s.tc.personalInterest);
@@ -116,6 +121,7 @@ void clearPersonalInterestNotes(Session& s) {
 void personalInterestMemoShown(Session& s) {
     ScreenBuffer& sc = s.con.screen();
     s.tc.personalInterestMemo = personalInterestMemo(s.tc.personalInterest);
+    clearMemoOfLine12(sc);
     yellow(sc);
     sc.at(7, 55).write("10% of Gross Amt $" +
                        plainNumber(static_cast<float>(s.tc.personalInterestMemo)));
@@ -134,6 +140,8 @@ void investmentInterestNotes(Session& s) {
 void clearInvestmentInterestNotes(Session& s) {
     for (int row = 9; row <= 11; ++row) s.con.screen().at(row, 2).repeat(' ', 77);
 }
+
+void restoreAfterInvestmentInterest(Session& s);
 
 void casualtySign(Session& s) { s.tc.casualtyLosses = withoutSign(s.tc.casualtyLosses); }
 
@@ -172,7 +180,8 @@ const std::array<FormLine, 9> kLines = {{
      .value = &TaxCase::investmentInterest,
      .beforeEntry = investmentInterestNotes,
      .beforeShow = notNegative<&TaxCase::investmentInterest>,
-     .afterShow = clearInvestmentInterestNotes},
+     .afterShow = clearInvestmentInterestNotes,
+     .abandoned = restoreAfterInvestmentInterest},
     {.number = 14,
      .row = 9,
      .label = "14. Charitable Contributions_______________",
@@ -202,6 +211,27 @@ const std::array<FormLine, 9> kLines = {{
 }};
 
 const Target kTop{Screen::Page3, PageEntry::Top};
+
+// Line 13 left while it is asked: its notes covered lines 14 to 16 and its label the first
+// column of its amount. The lines answered are shown again as they stood.
+void restoreAfterInvestmentInterest(Session& s) {
+    ScreenBuffer& sc = s.con.screen();
+    white(sc);
+    const FormLine& line13 = kLines[4];
+    if (s.tc.lineEntered[13] || s.tc.lineFromWorksheet[13]) {
+        showLine(s, line13);
+    } else {
+        clearInvestmentInterestNotes(s);
+    }
+    for (std::size_t i = 5; i <= 7; ++i) {
+        const FormLine& line = kLines[i];
+        if (!s.tc.lineEntered[line.number] && !s.tc.lineFromWorksheet[line.number]) continue;
+        white(sc);
+        sc.at(line.row, 3).write(line.label);
+        showLine(s, line);
+    }
+    white(sc);
+}
 
 void askItemize(Session& s) {
     ScreenBuffer& sc = s.con.screen();
