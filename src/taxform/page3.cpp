@@ -141,7 +141,8 @@ void clearInvestmentInterestNotes(Session& s) {
     for (int row = 9; row <= 11; ++row) s.con.screen().at(row, 2).repeat(' ', 77);
 }
 
-void restoreAfterInvestmentInterest(Session& s);
+template <int Number>
+void leftWhileAsked(Session& s);
 
 void casualtySign(Session& s) { s.tc.casualtyLosses = withoutSign(s.tc.casualtyLosses); }
 
@@ -154,26 +155,30 @@ const std::array<FormLine, 9> kLines = {{
      .atEntry = floorAtEntry<kMedical>,
      .beforeShow = floorAndMemo<kMedical>,
      .shown = &TaxCase::medicalDeduction,
-     .afterShow = ruleText<kMedical>},
+     .afterShow = ruleText<kMedical>,
+     .abandoned = leftWhileAsked<9>},
     {.number = 10,
      .row = 5,
      .label = "10. Taxes Paid_____________________________",
      .value = &TaxCase::taxesPaid,
      .beforeShow = notNegative<&TaxCase::taxesPaid>,
-     .afterShow = mortgageNotes},
+     .afterShow = mortgageNotes,
+     .abandoned = leftWhileAsked<10>},
     {.number = 11,
      .row = 6,
      .label = "11. Home Mortgage Interest_________________",
      .value = &TaxCase::mortgageInterest,
      .beforeShow = notNegative<&TaxCase::mortgageInterest>,
-     .afterShow = personalInterestNotes},
+     .afterShow = personalInterestNotes,
+     .abandoned = leftWhileAsked<11>},
     {.number = 12,
      .row = 7,
      .label = "12. Credit-card/Other personal Interest____",
      .value = &TaxCase::personalInterest,
      .atEntry = tenthAtEntry,
      .beforeShow = clearPersonalInterestNotes,
-     .afterShow = personalInterestMemoShown},
+     .afterShow = personalInterestMemoShown,
+     .abandoned = leftWhileAsked<12>},
     {.number = 13,
      .row = 8,
      .label = "13. Investment Interest Expense____________",
@@ -181,19 +186,21 @@ const std::array<FormLine, 9> kLines = {{
      .beforeEntry = investmentInterestNotes,
      .beforeShow = notNegative<&TaxCase::investmentInterest>,
      .afterShow = clearInvestmentInterestNotes,
-     .abandoned = restoreAfterInvestmentInterest},
+     .abandoned = leftWhileAsked<13>},
     {.number = 14,
      .row = 9,
      .label = "14. Charitable Contributions_______________",
      .value = &TaxCase::charitableContributions,
-     .beforeShow = notNegative<&TaxCase::charitableContributions>},
+     .beforeShow = notNegative<&TaxCase::charitableContributions>,
+     .abandoned = leftWhileAsked<14>},
     // The sign goes at entry, so a worksheet total loses it too.
     {.number = 15,
      .row = 10,
      .label = "15. Casualty Losses________________________",
      .value = &TaxCase::casualtyLosses,
      .atEntry = casualtySign,
-     .beforeShow = notNegative<&TaxCase::casualtyLosses>},
+     .beforeShow = notNegative<&TaxCase::casualtyLosses>,
+     .abandoned = leftWhileAsked<15>},
     {.number = 16,
      .row = 11,
      .label = "16. Miscellaneous Expenses_________________",
@@ -202,34 +209,47 @@ const std::array<FormLine, 9> kLines = {{
      .atEntry = floorAtEntry<kMisc>,
      .beforeShow = floorAndMemo<kMisc>,
      .shown = &TaxCase::miscDeduction,
-     .afterShow = ruleText<kMisc>},
+     .afterShow = ruleText<kMisc>,
+     .abandoned = leftWhileAsked<16>},
     {.number = 17,
      .row = 12,
      .label = "17. Moving Expenses________________________",
      .value = &TaxCase::movingExpenses,
-     .beforeShow = notNegative<&TaxCase::movingExpenses>},
+     .beforeShow = notNegative<&TaxCase::movingExpenses>,
+     .abandoned = leftWhileAsked<17>},
 }};
 
 const Target kTop{Screen::Page3, PageEntry::Top};
 
-// Line 13 left while it is asked: its notes covered lines 14 to 16 and its label the first
-// column of its amount. The lines answered are shown again as they stood.
-void restoreAfterInvestmentInterest(Session& s) {
+bool answered(const Session& s, const FormLine& line) {
+    return s.tc.lineEntered[line.number] || s.tc.lineFromWorksheet[line.number];
+}
+
+// An answered line drawn again as its show step draws it, without the notes that a line shown
+// puts up for the line after it.
+void drawAnswered(Session& s, const FormLine& line) {
     ScreenBuffer& sc = s.con.screen();
     white(sc);
-    const FormLine& line13 = kLines[4];
-    if (s.tc.lineEntered[13] || s.tc.lineFromWorksheet[13]) {
-        showLine(s, line13);
-    } else {
-        clearInvestmentInterestNotes(s);
-    }
-    for (std::size_t i = 5; i <= 7; ++i) {
-        const FormLine& line = kLines[i];
-        if (!s.tc.lineEntered[line.number] && !s.tc.lineFromWorksheet[line.number]) continue;
-        white(sc);
-        sc.at(line.row, 3).write(line.label);
-        showLine(s, line);
-    }
+    sc.at(line.row, 3).write(line.label);
+    FormLine plain = line;
+    if (plain.afterShow == mortgageNotes || plain.afterShow == personalInterestNotes ||
+        plain.afterShow == clearInvestmentInterestNotes)
+        plain.afterShow = nullptr;
+    showLine(s, plain);
+}
+
+// A line left while it is asked (for another page or a line change): the notes shown for it
+// (lines 11 to 13) covered the lines below, and its label, written again, the first column of
+// its amount. The rows below are blanked and the answered lines drawn again as they stood; a
+// text typed in the field of a line not yet answered stays, to be read when it is asked again.
+template <int Number>
+void leftWhileAsked(Session& s) {
+    constexpr std::size_t at = Number - 9;
+    ScreenBuffer& sc = s.con.screen();
+    for (std::size_t i = at + 1; i < kLines.size(); ++i)
+        sc.colours(15, 9).at(kLines[i].row, 2).repeat(' ', 78);
+    for (std::size_t i = at; i < kLines.size(); ++i)
+        if (answered(s, kLines[i])) drawAnswered(s, kLines[i]);
     white(sc);
 }
 

@@ -170,22 +170,27 @@ TEST(ScreenRegression, TheLine12MemoWrittenShorterLeavesNothingOfTheLongerOne) {
 }
 
 // F3 while line 13 was asked again left its notes over lines 14 to 16, and its label's last
-// underscore in the first column of its amount, when the line change went on to line 17.
+// underscore in the first column of its amount, when the line change went on to line 17; the
+// notes asked with lines 11 and 12 did the same over the lines below them.
 TEST(ScreenRegression, LeavingLine13ForALineChangeTakesItsNotesAway) {
     TempDir dir;
     writeCaseFile({});
     CaseInput in;
     in.page1 = {"40000", "", "", "", ""};
     in.itemize = true;
-    in.page3 = {"", "", "", "", "1300", "1400", "1500", "1600", "1700"};
+    in.page3 = {"5000", "1000", "1100", "1200", "1300", "1400", "1500", "1600", "1700"};
     const std::string atEnd = kToNamePrompt + toPage3End(in);
-    const Outcome r = runScript(atEnd + "{F3}13{Enter}{F3}17{Enter}{Enter}");
-    ASSERT_EQ(r.context(), 4000);
     const Outcome before = runScript(atEnd);
-    for (int row = 8; row <= 11; ++row)
-        EXPECT_EQ(r.screen().rowText(row), before.screen().rowText(row)) << "row " << row << "\n"
-                                                                         << dump(r.screen());
-    EXPECT_TRUE(showsAt(r.screen(), 8, 45, "    1,300"));
+    for (const char* left : {"13", "12", "11", "10", "9", "16"}) {
+        SCOPED_TRACE(left);
+        const Outcome r = runScript(atEnd + "{F3}" + left + "{Enter}{F3}17{Enter}{Enter}");
+        ASSERT_EQ(r.context(), 4000);
+        for (int row = 4; row <= 12; ++row)
+            EXPECT_EQ(r.screen().rowText(row), before.screen().rowText(row))
+                << "row " << row << "\n"
+                << dump(r.screen());
+    }
+    EXPECT_TRUE(showsAt(before.screen(), 8, 45, "    1,300"));
 
     // Line 13 not answered yet: its notes go while the line number is asked, and what was
     // typed in its field stays there, to be read when the line is asked again.
