@@ -42,6 +42,10 @@ TEST(ScreenRegression, EnterReadsTheTextTypedBeforeALineChangeNotTheStoredAmount
         runScript(kToNamePrompt + toPage2End(in) + "{F1}Y{Enter}500{F3}10{Enter}{Enter}");
     EXPECT_EQ(page3.session->tc.taxesPaid, 500);
     EXPECT_TRUE(showsAt(page3.screen(), 5, 45, "      500")) << dump(page3.screen());
+    // Line 7's label runs through its field, between parentheses.
+    const Outcome page2 = runScript(kToNamePrompt + toPage1End(in) + "{F1}1500{F3}7{Enter}{Enter}");
+    EXPECT_EQ(page2.session->tc.retirementDeduction, 1500);
+    EXPECT_TRUE(showsAt(page2.screen(), 4, 44, "(    1,500 )")) << dump(page2.screen());
 }
 
 // The new-case reset keeps the count of the case before; a count typed on line 19 of the next
