@@ -68,6 +68,11 @@ void showRecord(const CaseRecord& record, int n) {
         [](Session& s, ScriptConsole&) { checkReport(s); });
 }
 
+// From the confirmation of a case called up to its page 1, whatever its stored status: a status
+// outside 1 to 4 is asked for (2), then the questions of the status (two or four N), then any
+// key; a key left over beeps.
+const std::string kToPage1 = "2NNNN ";
+
 std::string spaces(int count) { return std::string(static_cast<std::size_t>(count), ' '); }
 
 }  // namespace
@@ -88,13 +93,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int last = whole >= 2 ? whole - 1 : 1;
     const std::string pauses = spaces(whole / 38 + 1);
     putCaseFile(image);
-    runKeys(script("{Enter}{F10}" + pauses + std::to_string(last) + "{Enter}{F1}{F1}{F1}{F1}"),
+    runKeys(script("{Enter}{F10}" + pauses + std::to_string(last) + "{Enter}{F1}" + kToPage1 +
+                   "{F1}{F1}{F1}"),
             Target{Screen::PasswordPrompt},
             [](Session& s) { s.settings.defaultPassword = "OPENSAFE"; });
 
     putCaseFile(image);
     runKeys(
-        script("{F10}" + pauses + std::to_string(last) + "{Enter}{F1}{F1}{F1}{F1}{Alt-P}x{F6}"),
+        script("{F10}" + pauses + std::to_string(last) + "{Enter}{F1}" + kToPage1 +
+               "{F1}{F1}{F1}{Alt-P}x{F6}"),
         Target{Screen::Identification}, [](Session& s) { s.run.passwordOk = true; },
         [&](Session& s, ScriptConsole&) {
             // Only the record of the case called up may have been written.

@@ -65,9 +65,16 @@ std::string Console::time() const {
 
 namespace {
 
+PrintOutcome failed(std::string problem) {
+    PrintOutcome outcome;
+    outcome.ok = false;
+    outcome.problem = std::move(problem);
+    return outcome;
+}
+
 PrintOutcome printToFile(const std::string& path, const std::string& report) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (fd < 0) return {false, "Cannot open " + path + ": " + std::strerror(errno)};
+    if (fd < 0) return failed("Cannot open " + path + ": " + std::strerror(errno));
     struct stat st {};
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     std::size_t done = 0;
@@ -87,38 +94,91 @@ PrintOutcome printToFile(const std::string& path, const std::string& report) {
         }
     }
     if (::close(fd) != 0 && err == 0) err = errno;
-    if (err != 0) return {false, "Cannot write " + path + ": " + std::strerror(err)};
+    if (err != 0) return failed("Cannot write " + path + ": " + std::strerror(err));
     return {};
 }
 
+// The first line of what the command said on its standard error, without the line end.
+std::string firstLine(int fd) {
+    std::string text;
+    char buf[512];
+    if (::lseek(fd, 0, SEEK_SET) != 0) return text;
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+        if (text.find('\n') != std::string::npos || text.size() > 4096) break;
+    }
+    text = text.substr(0, text.find('\n'));
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 32) c = ' ';
+    return text;
+}
+
+// Runs the command through /bin/sh with the report on its standard input; the terminal is lent
+// to it (its standard output). Its standard error is kept for the screen: a failing command's
+// message written on the terminal would be hidden behind the screen, and left there after the
+// program ends.
 PrintOutcome printToCommand(const std::string& command, const std::string& report) {
     // A printer command that stops reading must not kill the program.
     struct sigaction ignore {
     }, old{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &old);
-    std::FILE* pipe = ::popen(command.c_str(), "w");
     PrintOutcome outcome;
-    if (!pipe) {
-        outcome = {false, "Cannot start the printer command: " + std::string(std::strerror(errno))};
+    std::FILE* said = std::tmpfile();
+    int in[2] = {-1, -1};
+    pid_t pid = -1;
+    if (said != nullptr && ::pipe2(in, O_CLOEXEC) == 0) pid = ::fork();
+    if (pid == 0) {
+        ::dup2(in[0], 0);
+        ::dup2(::fileno(said), 2);
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    if (pid < 0) {
+        outcome = failed("Cannot start the printer command: " + std::string(std::strerror(errno)));
+        outcome.fromCommand = true;
     } else {
-        const bool written = std::fwrite(report.data(), 1, report.size(), pipe) == report.size();
-        const int status = ::pclose(pipe);
-        if (status == -1) {
-            outcome = {false, "The printer command failed: " + std::string(std::strerror(errno))};
+        ::close(in[0]);
+        in[0] = -1;
+        std::size_t done = 0;
+        while (done < report.size()) {
+            const ssize_t n = ::write(in[1], report.data() + done, report.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        ::close(in[1]);
+        in[1] = -1;
+        int status = 0;
+        pid_t waited = 0;
+        while ((waited = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+        }
+        if (waited < 0) {
+            outcome = failed("The printer command failed: " + std::string(std::strerror(errno)));
         } else if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
-            outcome = {false, "The printer command was not found"};
+            outcome = failed("The printer command was not found");
         } else if (WIFSIGNALED(status)) {
-            outcome = {false, "The printer command was stopped by signal " +
-                                  std::to_string(WTERMSIG(status))};
+            outcome = failed("The printer command was stopped by signal " +
+                             std::to_string(WTERMSIG(status)));
         } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            outcome = {false, "The printer command failed (status " +
-                                  std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : status) +
-                                  ")"};
-        } else if (!written) {
-            outcome = {false, "The printer command did not take the whole report"};
+            outcome =
+                failed("The printer command failed (status " +
+                       std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : status) + ")");
+        } else if (done != report.size()) {
+            outcome = failed("The printer command did not take the whole report");
+        }
+        if (!outcome.ok) {
+            outcome.message = firstLine(::fileno(said));
+            outcome.fromCommand = true;
         }
     }
+    for (int fd : in)
+        if (fd >= 0) ::close(fd);
+    if (said != nullptr) std::fclose(said);
     sigaction(SIGPIPE, &old, nullptr);
     return outcome;
 }

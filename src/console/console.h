@@ -24,7 +24,9 @@ struct PrinterDestination {
 // What became of a report sent to the printer.
 struct PrintOutcome {
     bool ok = true;
-    std::string problem;  // in words, for the screen, when !ok
+    std::string problem;       // in words, for the screen, when !ok
+    std::string message;       // the first line a failing printer command wrote on its stderr
+    bool fromCommand = false;  // the printer that failed is a command
 };
 
 // The speaker: the back ends decide what a beep or a tone really does.

@@ -21,8 +21,10 @@ void applyPassiveLossRule(TaxCase& tc, float amount);
 // Line 7 and line 15: the sign is dropped.
 float withoutSign(float amount);
 // Lines 9 and 16: the part of the gross amount above rate x line 8, never below 0.
+// Line 8 may be below 0 (page 2's forward rule takes line 6 over as it is); a floor is not.
 inline float aboveFloor(float gross, float adjustedGrossIncome, double rate) {
-    const float rest = toSingle(static_cast<double>(gross) - rate * adjustedGrossIncome);
+    const double floor = rate * adjustedGrossIncome;
+    const float rest = toSingle(static_cast<double>(gross) - (floor < 0 ? 0 : floor));
     return rest > 0 ? rest : 0;  // a NaN is not above 0 either
 }
 // Line 12: one tenth of the amount, rounded down to a whole number.

@@ -40,9 +40,27 @@ bool changeable(ScreenContext context, int line, Screen& page) {
 
 }  // namespace
 
+namespace {
+
+// However the prompt is left (a line chosen, or a function key that goes elsewhere), the number
+// typed in it is forgotten: amounts typed afterwards show as typed amounts again.
+class PromptNumber {
+public:
+    explicit PromptNumber(int& number) : number_(number) {}
+    ~PromptNumber() { number_ = 0; }
+    PromptNumber(const PromptNumber&) = delete;
+    PromptNumber& operator=(const PromptNumber&) = delete;
+
+private:
+    int& number_;
+};
+
+}  // namespace
+
 void changeLine(Session& s) {
     ScreenBuffer& sc = s.con.screen();
     EntryState& e = s.entry;
+    const PromptNumber forgotten(e.changeLineNo);
     sc.setCursorVisible(true);
     e.lineChangeUsed = kLineChangeUsed;
     for (;;) {

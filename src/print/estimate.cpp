@@ -172,10 +172,17 @@ std::string buildEstimateReport(const Session& s) {
 namespace {
 
 // The printer refused the report: the case stays in memory and the user is told why.
-void reportPrintProblem(Session& s, const std::string& problem) {
+void reportPrintProblem(Session& s, const PrintOutcome& outcome) {
     ScreenBuffer& sc = s.con.screen();
     sc.colours(15, 4).at(7, 22).write(" The estimate was NOT printed. ");
-    sc.colours(14, 9).at(9, 3).write(problem.substr(0, 76));
+    sc.colours(14, 9).at(9, 3).write(outcome.problem.substr(0, 76));
+    // The command's own words (for lp without a default destination, "lp: Error - No default
+    // destination."), and the way round it.
+    if (!outcome.message.empty()) sc.at(10, 3).write(outcome.message.substr(0, 76));
+    if (outcome.fromCommand)
+        sc.colours(15, 9).at(13, 3).write(
+            "To print the estimate to a file, start Quorvale with "
+            "--printer FILE.");
     sc.colours(9, 15).at(11, 22).writeLine("Hit any <Key> to return to Page 4.");
     s.con.waitKey();
     discardTypeAhead(s);
@@ -190,7 +197,7 @@ void printEstimate(Session& s) {
     s.con.waitKey();
     discardTypeAhead(s);
     const PrintOutcome outcome = s.con.print(buildEstimateReport(s));
-    if (!outcome.ok) reportPrintProblem(s, outcome.problem);
+    if (!outcome.ok) reportPrintProblem(s, outcome);
 }
 
 }  // namespace quorvale

@@ -159,9 +159,16 @@ void confirmCase(Session& s) {
 }
 
 void chooseFilingStatus(Session& s) {
-    if (s.run.caseFileInUse) goToPage(Screen::Page1, PageEntry::Top);
     ScreenBuffer& sc = s.con.screen();
     TaxCase& tc = s.tc;
+    // A case from the file keeps its stored status, but the file does not keep the age and
+    // blindness increase: the questions of that status come before page 1. A status outside 1
+    // to 4 (a damaged or hand-made file) is asked for here like a new case's.
+    if (s.run.caseFileInUse && textsFor(tc) != nullptr) {
+        sc.clear();
+        drawPageFrame(s);
+        goTo(Screen::AgeBlindness);
+    }
     sc.clear();
     drawPageFrame(s);
     s.run.screenContext = ScreenContext::FilingStatusEntry;

@@ -39,6 +39,35 @@ void retrievedBanner(Session& s) {
     s.con.screen().setColours(15, 9);
 }
 
+float shownAmount(Session& s, const FormLine& line) {
+    return amount(s, line.shown ? line.shown : line.value);
+}
+
+// The amount as it stands at column 45 after the line's label, written again from column 3 for
+// the entry, has covered its first columns. Blanks of the label are passed over: line 7's
+// parentheses hold blanks, and its entry draws the amount between them again.
+std::string overlaid(std::string amountText, std::string_view label) {
+    const std::size_t labelEnd = 2 + label.size();  // the last column of the label
+    for (std::size_t column = 45; column <= labelEnd && column - 45 < amountText.size(); ++column)
+        if (label[column - 3] != ' ') amountText[column - 45] = label[column - 3];
+    return amountText;
+}
+
+// The label of a line asked, written again: where it reaches into the amount field (lines 10 to
+// 18 end at its first column, line 7 runs through it), a text typed there before the line was
+// left stays, so that Enter reads what was typed.
+void writeLabelAroundTyped(ScreenBuffer& sc, const FormLine& line) {
+    sc.colours(15, 9, 9).at(line.row, 3);
+    const std::size_t beforeField = 45 - 3;
+    sc.write(std::string(line.label.substr(0, beforeField)));
+    for (std::size_t i = beforeField; i < line.label.size(); ++i) {
+        const int column = static_cast<int>(3 + i);
+        const Cell& cell = sc.cell(line.row, column);
+        if (cell.fg == 0 && cell.bg == 7) continue;  // typed: black on white
+        sc.at(line.row, column).write(std::string(1, line.label[i]));
+    }
+}
+
 }  // namespace
 
 void setUpFormPage(Session& s, ScreenContext page) {
@@ -70,6 +99,14 @@ void drawFormHeader(Session& s) {
     sc.at(25, 1);
 }
 
+bool fieldShowsDrawn(const Session& s, const std::string& drawn) {
+    if (!s.entry.fieldUnchanged) return false;
+    // The field holds the columns fieldColumn to fieldColumn + fieldWidth, trailing blanks aside.
+    std::string inField = drawn.substr(0, static_cast<std::size_t>(s.entry.fieldWidth) + 1);
+    while (!inField.empty() && inField.back() == ' ') inField.pop_back();
+    return s.entry.fieldText == inField;
+}
+
 void workLine(Session& s, const FormLine& line, Target afterWorksheet) {
     s.entry.fieldRow = line.row;
     if (s.tc.lineFromWorksheet[line.number] || s.tc.lineEntered[line.number]) {
@@ -84,13 +121,20 @@ void askLine(Session& s, const FormLine& line, Target afterWorksheet) {
     ScreenBuffer& sc = s.con.screen();
     s.entry.fieldRow = line.row;
     s.entry.currentLineLabel = std::string(line.label);
-    sc.colours(15, 9, 9).at(line.row, 3).write(line.label);
+    writeLabelAroundTyped(sc, line);
     if (line.beforeEntry) line.beforeEntry(s);
-    enterAmount(s, FieldUse::Line);
+    try {
+        enterAmount(s, FieldUse::Line);
+    } catch (const Transition&) {
+        if (line.abandoned) line.abandoned(s);
+        throw;
+    }
     s.tc.lineEntered[line.number] = true;
     // Enter on the amount the page drew there (a line change) keeps the amount as it is: the
-    // field shows it grouped with commas, which would read as its first group only.
-    if (!s.entry.fieldUnchanged) {
+    // field shows it grouped with commas, which would read as its first group only. Anything
+    // else the field shows (a text typed before the line was left) is read as typed.
+    const std::string drawn = overlaid(formatMask(shownAmount(s, line), "#,###,###"), line.label);
+    if (!fieldShowsDrawn(s, drawn)) {
         amount(s, line.value) = toSingle(leadingNumber(s.entry.fieldText));
         if (line.atEntry) line.atEntry(s);
     }
@@ -101,7 +145,7 @@ void askLine(Session& s, const FormLine& line, Target afterWorksheet) {
 void showLine(Session& s, const FormLine& line) {
     ScreenBuffer& sc = s.con.screen();
     if (line.beforeShow) line.beforeShow(s);
-    const float value = amount(s, line.shown ? line.shown : line.value);
+    const float value = shownAmount(s, line);
     sc.at(line.row, 45).write(formatMask(value, "#,###,###"));
     sc.setColours(15, 9);
     if (line.afterShow) line.afterShow(s);

@@ -2,6 +2,7 @@
 // What the four form pages share: the header and bottom bar, the line step, the end-of-page wait.
 #include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "core/flow.h"
@@ -25,6 +26,8 @@ struct FormLine {
     Hook beforeShow = nullptr;
     float TaxCase::*shown = nullptr;  // the amount the line shows, when it is not `value`
     Hook afterShow = nullptr;
+    // The entry was left for another screen or the line change: what it drew for itself goes.
+    Hook abandoned = nullptr;
 };
 
 // What every form page sets first: its screen context, white on blue, the amount column and the
@@ -34,6 +37,10 @@ void setUpFormPage(Session& s, ScreenContext page);
 // Clears the screen, draws the frame, the function-key bar, the stamp, the page number, the
 // case heading and the notes banner.
 void drawFormHeader(Session& s);
+
+// Whether the last entry ended with Enter on a field showing exactly `drawn`, the text the page
+// drew at the field's first column: Enter then keeps the amount it stands for.
+bool fieldShowsDrawn(const Session& s, const std::string& drawn);
 
 // The line step: an answered line is shown, an unanswered one asked. A line whose amount came
 // back from a worksheet leaves for `afterWorksheet` (the page drawn again from its top).

@@ -101,8 +101,13 @@ void personalInterestNotes(Session& s) {
     white(sc);
 }
 
+// Line 12's memo is written again at each entry and showing; a shorter one must not leave the
+// end of the longer one before it.
+void clearMemoOfLine12(ScreenBuffer& sc) { sc.colours(15, 9).at(7, 55).repeat(' ', 25); }
+
 void tenthAtEntry(Session& s) {
     ScreenBuffer& sc = s.con.screen();
+    clearMemoOfLine12(sc);
     yellow(sc);
     sc.at(7, 55).writeLine("10% of Gross amt @ $" + s.entry.fieldText);
     s.tc.personalInterest = personalInterestTenth(s.tc.personalInterest);
@@ -117,6 +122,7 @@ void clearPersonalInterestNotes(Session& s) {
 void personalInterestMemoShown(Session& s) {
     ScreenBuffer& sc = s.con.screen();
     s.tc.personalInterestMemo = personalInterestMemo(s.tc.personalInterest);
+    clearMemoOfLine12(sc);
     yellow(sc);
     sc.at(7, 55).write("10% of Gross Amt $" +
                        plainNumber(static_cast<float>(s.tc.personalInterestMemo)));
@@ -136,6 +142,9 @@ void clearInvestmentInterestNotes(Session& s) {
     for (int row = 9; row <= 11; ++row) s.con.screen().at(row, 2).repeat(' ', 77);
 }
 
+template <int Number>
+void leftWhileAsked(Session& s);
+
 void casualtySign(Session& s) { s.tc.casualtyLosses = withoutSign(s.tc.casualtyLosses); }
 
 const std::array<FormLine, 9> kLines = {{
@@ -147,45 +156,52 @@ const std::array<FormLine, 9> kLines = {{
      .atEntry = floorAtEntry<kMedical>,
      .beforeShow = floorAndMemo<kMedical>,
      .shown = &TaxCase::medicalDeduction,
-     .afterShow = ruleText<kMedical>},
+     .afterShow = ruleText<kMedical>,
+     .abandoned = leftWhileAsked<9>},
     {.number = 10,
      .row = 5,
      .label = lineLabel(10),
      .value = &TaxCase::taxesPaid,
      .beforeShow = notNegative<&TaxCase::taxesPaid>,
-     .afterShow = mortgageNotes},
+     .afterShow = mortgageNotes,
+     .abandoned = leftWhileAsked<10>},
     {.number = 11,
      .row = 6,
      .label = lineLabel(11),
      .value = &TaxCase::mortgageInterest,
      .beforeShow = notNegative<&TaxCase::mortgageInterest>,
-     .afterShow = personalInterestNotes},
+     .afterShow = personalInterestNotes,
+     .abandoned = leftWhileAsked<11>},
     {.number = 12,
      .row = 7,
      .label = lineLabel(12),
      .value = &TaxCase::personalInterest,
      .atEntry = tenthAtEntry,
      .beforeShow = clearPersonalInterestNotes,
-     .afterShow = personalInterestMemoShown},
+     .afterShow = personalInterestMemoShown,
+     .abandoned = leftWhileAsked<12>},
     {.number = 13,
      .row = 8,
      .label = lineLabel(13),
      .value = &TaxCase::investmentInterest,
      .beforeEntry = investmentInterestNotes,
      .beforeShow = notNegative<&TaxCase::investmentInterest>,
-     .afterShow = clearInvestmentInterestNotes},
+     .afterShow = clearInvestmentInterestNotes,
+     .abandoned = leftWhileAsked<13>},
     {.number = 14,
      .row = 9,
      .label = lineLabel(14),
      .value = &TaxCase::charitableContributions,
-     .beforeShow = notNegative<&TaxCase::charitableContributions>},
+     .beforeShow = notNegative<&TaxCase::charitableContributions>,
+     .abandoned = leftWhileAsked<14>},
     // The sign goes at entry, so a worksheet total loses it too.
     {.number = 15,
      .row = 10,
      .label = lineLabel(15),
      .value = &TaxCase::casualtyLosses,
      .atEntry = casualtySign,
-     .beforeShow = notNegative<&TaxCase::casualtyLosses>},
+     .beforeShow = notNegative<&TaxCase::casualtyLosses>,
+     .abandoned = leftWhileAsked<15>},
     {.number = 16,
      .row = 11,
      .label = lineLabel(16),
@@ -194,15 +210,49 @@ const std::array<FormLine, 9> kLines = {{
      .atEntry = floorAtEntry<kMisc>,
      .beforeShow = floorAndMemo<kMisc>,
      .shown = &TaxCase::miscDeduction,
-     .afterShow = ruleText<kMisc>},
+     .afterShow = ruleText<kMisc>,
+     .abandoned = leftWhileAsked<16>},
     {.number = 17,
      .row = 12,
      .label = lineLabel(17),
      .value = &TaxCase::movingExpenses,
-     .beforeShow = notNegative<&TaxCase::movingExpenses>},
+     .beforeShow = notNegative<&TaxCase::movingExpenses>,
+     .abandoned = leftWhileAsked<17>},
 }};
 
 const Target kTop{Screen::Page3, PageEntry::Top};
+
+bool answered(const Session& s, const FormLine& line) {
+    return s.tc.lineEntered[line.number] || s.tc.lineFromWorksheet[line.number];
+}
+
+// An answered line drawn again as its show step draws it, without the notes that a line shown
+// puts up for the line after it.
+void drawAnswered(Session& s, const FormLine& line) {
+    ScreenBuffer& sc = s.con.screen();
+    white(sc);
+    sc.at(line.row, 3).write(line.label);
+    FormLine plain = line;
+    if (plain.afterShow == mortgageNotes || plain.afterShow == personalInterestNotes ||
+        plain.afterShow == clearInvestmentInterestNotes)
+        plain.afterShow = nullptr;
+    showLine(s, plain);
+}
+
+// A line left while it is asked (for another page or a line change): the notes shown for it
+// (lines 11 to 13) covered the lines below, and its label, written again, the first column of
+// its amount. The rows below are blanked and the answered lines drawn again as they stood; a
+// text typed in the field of a line not yet answered stays, to be read when it is asked again.
+template <int Number>
+void leftWhileAsked(Session& s) {
+    constexpr std::size_t at = Number - 9;
+    ScreenBuffer& sc = s.con.screen();
+    for (std::size_t i = at + 1; i < kLines.size(); ++i)
+        sc.colours(15, 9).at(kLines[i].row, 2).repeat(' ', 78);
+    for (std::size_t i = at; i < kLines.size(); ++i)
+        if (answered(s, kLines[i])) drawAnswered(s, kLines[i]);
+    white(sc);
+}
 
 void askItemize(Session& s) {
     ScreenBuffer& sc = s.con.screen();

@@ -81,6 +81,9 @@ void showResaveReminder(Session& s, float before, float now) {
     sc.colours(12, 9).at(11, 3).write(std::string(lineLabel(21)));
     sc.colours(12, 9).at(11, 45).write(formatMask(tc.taxLiability, "#,###,###"));
     sc.setColours(15, 9);
+    // The note is written again over the one before (a changed line 19): the longest limit,
+    // " at $162,770", ends at column 70.
+    sc.colours(15, 9).at(7, 59).repeat(' ', 12);
     sc.colours(11, 9).at(6, 59).write(plainNumber(s.bracket.rate) + "% BRACKET BEGINS");
     sc.at(7, 59).write(" at " + s.bracket.beginsText);
     sc.setColours(15, 9);
@@ -103,7 +106,9 @@ void showResaveReminder(Session& s, float before, float now) {
     sc.at(17, 3).write("IS OVER    BUT NOT OVER                    TOTAL ON LINE 21.");
     sc.at(18, 3).write(
         "~~~~~~~    ~~~~~~~~~~~~  ~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~");
-    sc.at(19, 2).repeat(' ', 77);
+    // Up to column 79, where the longest description ends, so that a shorter one written after
+    // it (a changed line 19) leaves nothing of it.
+    sc.at(19, 2).repeat(' ', 78);
     sc.setColours(14, 9);
     sc.at(19, 3).write(s.bracket.beginsText);
     sc.at(19, 12).write("  " + s.bracket.endsText);
@@ -142,8 +147,12 @@ void showResaveReminder(Session& s, float before, float now) {
                 s.entry.fieldRow = 4;
                 enterAmount(s, FieldUse::Line);
                 // Enter on the amount the page drew there keeps the count; after a refusal the
-                // field holds the refused count or the refusal, which must be read again.
-                keep = s.entry.fieldUnchanged && !refused;
+                // field holds the refused count or the refusal, and a count typed before the line
+                // was left is what it shows: those are read again.
+                keep = !refused &&
+                       fieldShowsDrawn(
+                           s, formatMask(toSingle(static_cast<double>(persons) * kExemptionEach),
+                                         "#,###,###"));
                 if (!keep) persons = leadingNumber(s.entry.fieldText);
                 refusal = keep ? kNone : refusalOf(checkExemptionCount(tc.filingStatus, persons));
                 // A worksheet's refused count is shown on the page, drawn again.
@@ -160,6 +169,8 @@ void showResaveReminder(Session& s, float before, float now) {
             sc.setColours(15, 9);
             if (refusal == kTooFew) {
                 s.con.beep();
+                // The refused count goes from the field, or the next digit would join it.
+                sc.at(4, 45).repeat(' ', tc.jointReturn() ? 4 : 5);
                 if (tc.jointReturn()) {
                     sc.at(4, 50).repeat(' ', 26);
                     sc.colours(0, 4).at(4, 49).write("At least claim self & spouse ");

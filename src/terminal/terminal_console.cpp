@@ -129,6 +129,15 @@ std::vector<std::string> wrapText(const std::string& text, int width) {
     return lines;
 }
 
+// Blanks the whole window in the terminal's default colours.
+void clearForExit() {
+    for (const char* cap : {"sgr0", "op", "clear"}) {
+        const char* s = tigetstr(cap);
+        if (s != nullptr && s != reinterpret_cast<char*>(-1)) ::putp(s);
+    }
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 struct TerminalConsole::State {
@@ -216,6 +225,10 @@ TerminalConsole::TerminalConsole() : state_(std::make_unique<State>()) {
 TerminalConsole::~TerminalConsole() {
     State& st = *state_;
     if (st.term == nullptr) return;
+    // A terminal that was resized may keep rows of the screen it gives back (rows the window
+    // gained, or lines pushed out when it shrank): the screen is left blank in the terminal's
+    // own colours first, so that nothing of the program remains there.
+    clearForExit();
     ::endwin();
     terminal::disarmRestore();
     terminal::removeSignalHandlers();
@@ -320,7 +333,8 @@ std::optional<Key> TerminalConsole::pollKey() {
         present();
         const auto in = readRaw(st.pending, 0);
         if (!in) return std::nullopt;
-        if (auto key = decode(in->keyCode, in->value)) return key;
+        // While the window is too small the user cannot see what a key would do: it is dropped.
+        if (auto key = decode(in->keyCode, in->value); key && !st.tooSmall) return key;
     }
 }
 
@@ -339,7 +353,7 @@ Key TerminalConsole::waitKey() {
             continue;
         }
         failures = 0;
-        if (auto key = decode(in->keyCode, in->value)) return *key;
+        if (auto key = decode(in->keyCode, in->value); key && !st.tooSmall) return *key;
     }
 }
 

@@ -40,6 +40,22 @@ TEST(LineRules, FloorsOfLines9And16) {
     };
     for (const auto& c : cases)
         EXPECT_NEAR(aboveFloor(c.gross, c.agi, c.rate), c.expected, 0.001) << c.gross;
+    // Line 8 below 0: the floor is 0, never a deduction from nothing.
+    const struct {
+        float gross, agi;
+        double rate;
+        float expected;
+    } belowZero[] = {
+        {0, -5000, kMedicalFloorRate, 0},
+        {0, -40000, kMiscFloorRate, 0},
+        {100, -5000, kMedicalFloorRate, 100},
+        {100, -5000, kMiscFloorRate, 100},
+        {-50, -5000, kMiscFloorRate, 0},
+        {0, -std::numeric_limits<float>::infinity(), kMedicalFloorRate, 0},
+        {0, std::nanf(""), kMedicalFloorRate, 0},
+    };
+    for (const auto& c : belowZero)
+        EXPECT_EQ(aboveFloor(c.gross, c.agi, c.rate), c.expected) << c.gross << " " << c.agi;
     // The rates are the single-precision decimals: 7.5% of 40,000 is a hair above 3,000.
     EXPECT_LT(aboveFloor(5000, 40000, kMedicalFloorRate), 2000.0f);
 }

@@ -102,7 +102,11 @@ TEST(SaveAndCallUp, TwoHundredCasesComeBackWithEveryLine) {
     int standard = 0, audits = 0, losses = 0;
     for (int k = 1; k <= 200; ++k) {
         SCOPED_TRACE("case " + std::to_string(k));
-        const Outcome r = runScript(kToNamePrompt + std::to_string(k) + "{Enter}{F1}{F1}{F1}{F1}");
+        // The age and blindness questions of the stored status come before page 1.
+        const std::string answers =
+            saved[static_cast<std::size_t>(k - 1)].filingStatus == 1 ? "NNNN " : "NN ";
+        const Outcome r =
+            runScript(kToNamePrompt + std::to_string(k) + "{Enter}{F1}" + answers + "{F1}{F1}{F1}");
         ASSERT_EQ(r.context(), 5000) << dump(r.screen());
         const TaxCase& loaded = r.session->tc;
         const TaxCase& original = saved[static_cast<std::size_t>(k - 1)];
@@ -129,7 +133,8 @@ void sixCases() {
     writeCaseFile(cases);
 }
 
-const std::string kCallUp5 = kToNamePrompt + "5{Enter}{F1}"s;
+// F1 at the confirmation, then the age and blindness questions of a single filer.
+const std::string kCallUp5 = kToNamePrompt + "5{Enter}{F1}NN "s;
 
 TEST(SaveAndCallUp, ACalledUpCaseShowsItsRecordAndTheWaitsRefuseTheWorksheet) {
     TempDir dir;
@@ -154,7 +159,7 @@ TEST(SaveAndCallUp, ACalledUpCaseShowsItsRecordAndTheWaitsRefuseTheWorksheet) {
 }
 
 // Case 5 called up by its number at the name prompt, or picked from the list.
-const std::string kWaysToCallUp5[] = {kCallUp5, kToNamePrompt + "{F10}5{Enter}{F1}"s};
+const std::string kWaysToCallUp5[] = {kCallUp5, kToNamePrompt + "{F10}5{Enter}{F1}NN "s};
 
 TEST(SaveAndCallUp, ACalledUpCaseIsSavedOverItsRecordOnceThenAppended) {
     for (const std::string& callUp : kWaysToCallUp5) {

@@ -1,7 +1,10 @@
 #include "print/estimate.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -344,6 +347,62 @@ TEST(PrintedEstimate, AFailingPrinterIsReportedAndTheCaseKept) {
         EXPECT_EQ(p.console.waitKey(), Key::character('w'));
         EXPECT_EQ(p.s.tc.taxLiability, 2247.6f);
     }
+}
+
+// The standard output and error of this process go to files while the object lives.
+class CapturedOutput {
+public:
+    CapturedOutput() {
+        std::fflush(nullptr);
+        for (int fd : {1, 2}) {
+            saved_[fd - 1] = ::dup(fd);
+            const int to =
+                ::open(fd == 1 ? "stdout.txt" : "stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(to, fd);
+            ::close(to);
+        }
+    }
+    ~CapturedOutput() {
+        std::fflush(nullptr);
+        for (int fd : {1, 2}) {
+            ::dup2(saved_[fd - 1], fd);
+            ::close(saved_[fd - 1]);
+        }
+    }
+    CapturedOutput(const CapturedOutput&) = delete;
+    CapturedOutput& operator=(const CapturedOutput&) = delete;
+
+private:
+    int saved_[2] = {-1, -1};
+};
+
+// A printer command that failed said why only on the terminal, behind the screen, where it was
+// left after the program ended ("lp: Error - No default destination."): the screen shows the
+// first line of it, with the way to print to a file instead.
+TEST(PrintedEstimate, RegressionAFailingPrinterCommandSaidWhyOnTheTerminalNotOnTheScreen) {
+    Printing p("xy",
+               "|echo 'lp: Error - No default destination.' >&2; echo second line >&2; exit 1");
+    {
+        CapturedOutput captured;
+        printEstimate(p.s);
+    }
+    const ScreenBuffer& sc = p.console.screen();
+    EXPECT_TRUE(showsAt(sc, 9, 3, "The printer command failed (status 1)")) << testing::dump(sc);
+    EXPECT_TRUE(showsAt(sc, 10, 3, "lp: Error - No default destination." + std::string(10, ' ')))
+        << testing::dump(sc);
+    EXPECT_TRUE(showsAt(sc, 11, 22, "Hit any <Key> to return to Page 4."));
+    EXPECT_TRUE(
+        showsAt(sc, 13, 3, "To print the estimate to a file, start Quorvale with --printer FILE."));
+    EXPECT_EQ(testing::readFile(p.dir.path() / "stderr.txt"), "");
+
+    // A command that says nothing shows no line of its own; a file names no command to mend.
+    Printing silent("xy", "|exit 3");
+    printEstimate(silent.s);
+    EXPECT_EQ(testing::textAt(silent.console.screen(), 10, 1, 80), std::string(80, ' '));
+    EXPECT_TRUE(showsAt(silent.console.screen(), 13, 3, "To print the estimate to a file"));
+    Printing file("xy", "missing-folder/estimate.txt");
+    printEstimate(file.s);
+    EXPECT_EQ(testing::textAt(file.console.screen(), 13, 1, 80), std::string(80, ' '));
 }
 
 // A printer file that filled up part-way through a report used to keep the part written: the

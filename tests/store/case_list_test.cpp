@@ -108,9 +108,10 @@ TEST(CaseList, ARandomFileIsListedAndCalledUpWithoutACrash) {
     std::string noise(20 * 128 + 13, '\0');
     for (char& c : noise) c = static_cast<char>(random());
     testing::writeFile(kCaseFileName, noise);
-    const ScriptRun listed = atNamePrompt("{F10}19{Enter}{F1}");
+    // The status the noise left is none of 1 to 4: it is asked for, then its questions.
+    const ScriptRun listed = atNamePrompt("{F10}19{Enter}{F1}2NN ");
     EXPECT_EQ(listed.context(), code(ScreenContext::Page1));
-    const ScriptRun direct = atNamePrompt("19{Enter}{F1}");
+    const ScriptRun direct = atNamePrompt("19{Enter}{F1}2NN ");
     EXPECT_EQ(direct.context(), code(ScreenContext::Page1));
     EXPECT_EQ(direct.session->overwriteRecord, 20);
 }
@@ -135,7 +136,7 @@ TEST(Retrieval, FromTheListACaseShowsItsNumberAndOpensOnItsPages) {
     EXPECT_EQ(s.run.caseNumber, 5);
     EXPECT_EQ(s.tc.shownCaseNo, 5);
     EXPECT_EQ(s.overwriteRecord, 6);
-    EXPECT_EQ(atNamePrompt("{F10}5{Enter}{F1}").context(), code(ScreenContext::Page1));
+    EXPECT_EQ(atNamePrompt("{F10}5{Enter}{F1}NN ").context(), code(ScreenContext::Page1));
 }
 
 TEST(Retrieval, ByNumberAtTheNamePromptItShowsLikeACaseFromTheList) {

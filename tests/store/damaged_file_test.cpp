@@ -73,7 +73,7 @@ TEST(DamagedFile, ATornLastRecordIsNeitherListedNorCalledUp) {
     EXPECT_TRUE(showsAt(listed.screen(), 3, 43, " 2   CASE 2"));
     EXPECT_EQ(textAt(listed.screen(), 4, 1, 80), std::string(80, ' '));
 
-    const testing::Run second = atNamePrompt("{F10}2{Enter}{F1}");
+    const testing::Run second = atNamePrompt("{F10}2{Enter}{F1}NN ");
     EXPECT_EQ(second.context(), code(ScreenContext::Page1));
     EXPECT_TRUE(showsAt(second.screen(), 4, 45, "    2,000")) << dump(second.screen());
 
@@ -98,7 +98,7 @@ TEST(DamagedFile, NumbersThatNoMaskHoldsShowAsTheMaskWritesThem) {
     writeFile(kCaseFileName, kPasswordRecord + bytesOf(recordFromCase(odd)));
     const std::string mask = "#,###,###";
 
-    const testing::Run page1 = atNamePrompt("1{Enter}{F1}");
+    const testing::Run page1 = atNamePrompt("1{Enter}{F1}NN ");
     const ScreenBuffer& sc = page1.screen();
     const struct {
         int row;
@@ -114,12 +114,12 @@ TEST(DamagedFile, NumbersThatNoMaskHoldsShowAsTheMaskWritesThem) {
     EXPECT_TRUE(showsAt(sc, 12, 45, huge.substr(0, 36))) << dump(sc);
     EXPECT_TRUE(showsAt(sc, 15, 45, formatMask(kNaN, mask)));  // line 6, their sum
 
-    const testing::Run page3 = atNamePrompt("1{Enter}{F1}{F1}{F1}");
+    const testing::Run page3 = atNamePrompt("1{Enter}{F1}NN {F1}{F1}");
     EXPECT_EQ(page3.context(), code(ScreenContext::Page3));
     EXPECT_TRUE(showsAt(page3.screen(), 5, 45, huge.substr(0, 36))) << dump(page3.screen());
     EXPECT_TRUE(showsAt(page3.screen(), 6, 45, formatMask(kNaN, mask)));
 
-    const testing::Run printed = atNamePrompt("1{Enter}{F1}{F1}{F1}{F1}{Alt-P}x");
+    const testing::Run printed = atNamePrompt("1{Enter}{F1}NN {F1}{F1}{F1}{Alt-P}x");
     EXPECT_EQ(printed.end, "keys exhausted");
     EXPECT_EQ(printed.context(), code(ScreenContext::Page4));
     const std::string report = readFile("estimate.txt");
@@ -141,11 +141,11 @@ TEST(DamagedFile, NamesWithControlCharactersAndHighBytesShowTheirGlyphs) {
     EXPECT_EQ(glyphsAt(listed.screen(), 3, 6, 12), shown) << dump(listed.screen());
     EXPECT_NE(listed.console->snapshot(nullptr).find(shown), std::string::npos);
 
-    const testing::Run page1 = atNamePrompt("1{Enter}{F1}");
+    const testing::Run page1 = atNamePrompt("1{Enter}{F1}NN ");
     EXPECT_EQ(glyphsAt(page1.screen(), 2, 3, 12), shown) << dump(page1.screen());
     EXPECT_TRUE(showsAt(page1.screen(), 2, 15, " 123-45-6789"));
 
-    const testing::Run printed = atNamePrompt("1{Enter}{F1}{F1}{F1}{F1}{Alt-P}x");
+    const testing::Run printed = atNamePrompt("1{Enter}{F1}NN {F1}{F1}{F1}{Alt-P}x");
     const std::string report = readFile("estimate.txt");
     EXPECT_NE(report.find("    ???AB\xe9\xb2\xdb?Z?? 123-45-6789"), std::string::npos) << report;
     expectPrintable(report);
@@ -195,8 +195,9 @@ TEST(DamagedFile, RandomRecordsAreCalledUpShownOnEveryPageAndPrinted) {
         writeFile(kCaseFileName, bytes);
         for (int caseNo = 1; caseNo <= 5; ++caseNo) {
             const testing::Run run = atNamePrompt(
-                std::to_string(caseNo) + "{Enter}{F1}{F1}{F1}{F1}{Alt-P}x{F2}{F2}{F2}2NNx");
+                std::to_string(caseNo) + "{Enter}{F1}2NNx{F1}{F1}{F1}{Alt-P}x{F2}{F2}{F2}");
             EXPECT_EQ(run.end, "keys exhausted");
+            EXPECT_EQ(run.context(), code(ScreenContext::Page1)) << dump(run.screen());
             EXPECT_EQ(run.session->overwriteRecord, caseNo + 1);
         }
         expectPrintable(readFile("estimate.txt"));

@@ -142,11 +142,24 @@ TEST(FilingStatus, ShownAgainItNamesTheLastChoiceAndAsksForACorrection) {
     EXPECT_EQ(chosen.session->tc.filingStatusLabel, "<Married-Joint Return>");
 }
 
-TEST(FilingStatus, ACaseFromTheFileGoesStraightToPageOne) {
+// A case from the file keeps its stored status but not its age and blindness increase: the
+// questions of its status come first, then page 1. A status outside 1 to 4 is asked for.
+TEST(FilingStatus, ACaseFromTheFileKeepsItsStatusAndIsAskedItsQuestions) {
     TempDir dir;
-    const ScriptRun run = runFrom(
-        Target{Screen::FilingStatus}, [](Session& s) { s.run.caseFileInUse = true; }, "");
-    EXPECT_EQ(run.context(), code(ScreenContext::Page1));
+    const auto fromFile = [](float status) {
+        return [status](Session& s) {
+            s.run.caseFileInUse = true;
+            s.tc.filingStatus = status;
+        };
+    };
+    const ScriptRun asked = runFrom(Target{Screen::FilingStatus}, fromFile(2), "");
+    EXPECT_EQ(asked.context(), code(ScreenContext::AgeBlindness));
+    const ScriptRun answered = runFrom(Target{Screen::FilingStatus}, fromFile(2), "YN ");
+    EXPECT_EQ(answered.context(), code(ScreenContext::Page1));
+    EXPECT_EQ(answered.session->tc.filingStatus, 2);
+    EXPECT_EQ(answered.session->tc.ageBlindIncrease, 800);
+    const ScriptRun damaged = runFrom(Target{Screen::FilingStatus}, fromFile(7), "");
+    EXPECT_EQ(damaged.context(), code(ScreenContext::FilingStatusEntry));
 }
 
 TEST(FilingStatus, TheLabelAfterLoadingComesFromTheSecondSet) {
