@@ -229,7 +229,7 @@ int lockWhole(int fd, short type) {
         if (err == EINTR) continue;
         if (err != EAGAIN && err != EACCES) return err;
         if (std::chrono::steady_clock::now() >= deadline) return EAGAIN;
-        ::usleep(5000);
+        ::usleep(1000);
     }
 }
 

@@ -55,7 +55,7 @@ void showNotSaved(ScreenBuffer& sc, const std::string& problem) {
 void showChangedMeanwhile(ScreenBuffer& sc) {
     sc.colours(15, 9).at(21, 2).repeat(' ', 78);
     sc.colours(7, 12).at(21, 3).write("NOT SAVED:");
-    sc.colours(15, 9).write(" the stored case was changed by another run since it was called up.");
+    sc.colours(15, 9).write(" the stored case was changed by another run since called up.");
     sc.at(22, 2).repeat(' ', 78);
     sc.colours(14, 9).at(22, 3).write(
         "Its changes are kept; this case is still here: <F6> saves it as a new case.");
