@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libbenchmark-dev libpulse-dev)
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(tmux locales clang libclang-rt-14-dev cups cups-client cups-bsd printer-driver-cups-pdf
-             poppler-utils pulseaudio pulseaudio-utils sox python3)
+             poppler-utils pulseaudio pulseaudio-utils sox python3 strace)
 fi
 
 missing=()

@@ -361,7 +361,7 @@ FileOutcome CaseFile::writeRecord(int n, const CaseRecord& record) {
     if (n < 1 || offset > size)
         return {false, "record " + std::to_string(n) + " lies beyond the end of TAXCASES"};
     if (n > kMaxRecords)
-        return {false, "TAXCASES is full (" + std::to_string(kMaxRecords) + " records)"};
+        return {false, "TAXCASES is full (2,147,483,646 records)"};
 
     // What the record replaces, so that a failed write can be undone.
     CaseRecord old;
