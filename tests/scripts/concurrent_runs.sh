@@ -141,10 +141,12 @@ if command -v strace >/dev/null && strace -o /dev/null true 2>/dev/null; then
     printf '%s' "{Enter}FIRSTONE{Enter}{Enter}{Snap} {Snap}FIRSTONE{Enter}{Snap}" >"$out/setup1.keys"
     # strace stops the first run (SIGSTOP) right after its second open of TAXCASES: the set-up's,
     # after the prompt, before the lock.
-    strace -f -o "$out/setup-$round.strace" -P TAXCASES -e trace=openat \
-      -e inject=openat:signal=SIGSTOP:when=2 \
-      sh -c 'cd "$1" && exec "$2" --clock 1991-03-15T13:05:00 --keys "$3" --snapshots "$4"' \
-      sh "$dir" "$bin" "$out/setup1.keys" "$out/setup1-$round.snaps" >"$out/setup1.out" 2>&1 &
+    # (LeakSanitizer cannot work under ptrace: it is left out of the traced run.)
+    ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
+      strace -f -o "$out/setup-$round.strace" -P TAXCASES -e trace=openat \
+        -e inject=openat:signal=SIGSTOP:when=2 \
+        sh -c 'cd "$1" && exec "$2" --clock 1991-03-15T13:05:00 --keys "$3" --snapshots "$4"' \
+        sh "$dir" "$bin" "$out/setup1.keys" "$out/setup1-$round.snaps" >"$out/setup1.out" 2>&1 &
     tracer=$!
     for ((i = 0; i < 600; i++)); do
       grep -q 'stopped by SIGSTOP' "$out/setup-$round.strace" 2>/dev/null && break
