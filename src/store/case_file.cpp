@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <utility>
 
@@ -305,10 +305,9 @@ CaseFile openCaseFile(FileLock lock) {
     // A file that can only be read cannot take a write lock; its writes are refused anyway.
     const bool exclusive = lock == FileLock::Exclusive && f.writeProblem_.empty();
     if (const int err = lockWhole(fd, exclusive ? F_WRLCK : F_RDLCK); err != 0) {
-        f.problem_ = err == EAGAIN
-                         ? "TAXCASES is in use by another run (waited " +
-                               std::to_string((lockWait.count() + 999) / 1000) + " s)"
-                         : describeProblem("cannot be locked", err);
+        f.problem_ = err == EAGAIN ? "TAXCASES is in use by another run (waited " +
+                                         std::to_string((lockWait.count() + 999) / 1000) + " s)"
+                                   : describeProblem("cannot be locked", err);
         ::close(fd);
         return f;
     }
@@ -323,7 +322,8 @@ CaseFile openCaseFile(FileLock lock) {
         ::close(fd);
         return f;
     }
-    if (st.st_size > 0 && st.st_size < kRecordLength) f.shortLength_ = static_cast<long>(st.st_size);
+    if (st.st_size > 0 && st.st_size < kRecordLength)
+        f.shortLength_ = static_cast<long>(st.st_size);
     f.fd_ = fd;
     f.readable_ = true;
     return f;
@@ -360,8 +360,7 @@ FileOutcome CaseFile::writeRecord(int n, const CaseRecord& record) {
     if (size > 0 && size < kRecordLength) return {false, shortProblem()};
     if (n < 1 || offset > size)
         return {false, "record " + std::to_string(n) + " lies beyond the end of TAXCASES"};
-    if (n > kMaxRecords)
-        return {false, "TAXCASES is full (2,147,483,646 records)"};
+    if (n > kMaxRecords) return {false, "TAXCASES is full (2,147,483,646 records)"};
 
     // What the record replaces, so that a failed write can be undone.
     CaseRecord old;

@@ -206,8 +206,8 @@ void saveCase(Session& s) {
         if (!file.readable()) {
             outcome = {false, file.problem()};
         } else if (s.overwriteRecord > 1) {
-            const std::optional<CaseRecord> stored =
-                s.overwriteRecord <= file.countRecords() ? file.readRecord(s.overwriteRecord)
+            const std::optional<CaseRecord> stored = s.overwriteRecord <= file.countRecords()
+                                                         ? file.readRecord(s.overwriteRecord)
                                                          : std::optional<CaseRecord>(CaseRecord{});
             if (!stored) {
                 outcome = {false, file.problem()};

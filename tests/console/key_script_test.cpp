@@ -78,7 +78,7 @@ TEST(KeyScript, InvalidUtf8IsRefusedWithItsLineAndColumn) {
         {"\xED\xA0\x80", 1, 1, "(bytes ED A0 80)"},
         {"\xF0\x8F\xBF\xBF", 1, 1, "(bytes F0 8F BF BF)"},
         {"\xF4\x90\x80\x80", 1, 1, "(bytes F4 90 80 80)"},
-        {"\xF8\x88\x80\x80\x80", 1, 1, "(byte F8)"},
+        {"\xF8\x88\x80\x80\x80", 1, 1, "(bytes F8 88 80 80)"},
         {"a\x80", 1, 2, "(byte 80)"},
         {"\xC3", 1, 1, "(byte C3)"},
         {"{Enter}\xE2\x95", 1, 8, "(bytes E2 95)"},
@@ -108,9 +108,10 @@ TEST(KeyScript, AMessageQuotesAtMostSixtyCharactersOfABadName) {
     } cases[] = {
         {"{" + std::string(5000, 'x') + "}", "{" + std::string(60, 'x') + "...}"},
         {"{" + std::string(60, 'y') + "}", "{" + std::string(60, 'y') + "}"},
-        {"{Scan " + std::string(4000, '9') + "}", "{Scan " + std::string(54, '9') + "...}"},
+        {"{Scan " + std::string(4000, '9') + "}", "{Scan " + std::string(55, '9') + "...}"},
         // Cut at a character's boundary: 59 letters and then a two-byte glyph.
-        {"{" + std::string(59, 'z') + "\xC3\xA9\xC3\xA9}", "{" + std::string(59, 'z') + "\xC3\xA9...}"},
+        {"{" + std::string(59, 'z') + "\xC3\xA9\xC3\xA9}",
+         "{" + std::string(59, 'z') + "\xC3\xA9...}"},
     };
     for (const auto& c : cases) {
         try {

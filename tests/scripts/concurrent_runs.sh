@@ -131,6 +131,33 @@ PY
 done
 echo "one case, two runs: $rounds rounds, the second run's change kept each time, the first told and its case appended"
 
+# --- a run that holds the file too long ------------------------------------------------------
+# Another program holds a shared lock on TAXCASES, as a run listing the cases would (a POSIX
+# record lock, which OFD locks respect): the password check reads on, and the save waits a few
+# seconds, says so like any failed save and keeps the case; the printer command ends the
+# holder, and the next F6 saves the case whole.
+dir="$work/held"
+mkdir -p "$dir"
+make_case_file "$dir" 1
+cp "$dir/TAXCASES" "$out/held.before"
+python3 -c 'import fcntl, os, sys, time
+fd = os.open(sys.argv[1], os.O_RDWR)
+fcntl.lockf(fd, fcntl.LOCK_SH)
+open(sys.argv[2], "w").close()
+time.sleep(300)' "$dir/TAXCASES" "$out/held.ready" &
+holder=$!
+cleanups+=("kill $holder 2>/dev/null")
+for ((i = 0; i < 200; i++)); do [[ -e "$out/held.ready" ]] && break; sleep 0.05; done
+started=$SECONDS
+run "$dir" "$START$CASE{F6}{Snap}{Alt-P}x{F6}{Snap}" "$out/held" --printer "|cat >/dev/null; kill $holder"
+waited=$((SECONDS - started))
+shows "$out/held" 1 "NOT SAVED: TAXCASES is in use by another run (waited 3 s)." "The case is still here"
+shows "$out/held" 2 "SAVED        Rec. # 2"
+cmp -s "$dir/TAXCASES" <(cat "$out/held.before" "$work/case.record") ||
+  fail "the case was not saved whole once the file was free: $(stat -c %s "$dir/TAXCASES") bytes"
+((waited < 20)) || fail "the run took $waited s"
+echo "a file held by another program: the save told after 3 s, saved by the next F6 (run took ${waited} s)"
+
 # --- the password set-up ---------------------------------------------------------------------
 if command -v strace >/dev/null && strace -o /dev/null true 2>/dev/null; then
   for ((round = 1; round <= rounds; round++)); do
