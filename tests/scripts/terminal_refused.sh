@@ -40,7 +40,9 @@ ended() {
 
 start dumb TERM=dumb
 ended 1 "cannot use the terminal (TERM=dumb): it cannot place the cursor"
-start unset -u TERM
+# (curses keeps a little memory when it finds no terminal description, and the program ends
+# at once: LeakSanitizer is told not to count it.)
+start unset -u TERM ASAN_OPTIONS=detect_leaks=0
 ended 1 "cannot use the terminal (TERM=)"
 
 # A shell that was once 20 x 10 left LINES and COLUMNS behind; the pane is 80 x 25.
