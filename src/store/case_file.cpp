@@ -317,7 +317,7 @@ CaseFile openCaseFile(FileLock lock) {
         ::close(fd);
         return f;
     }
-    if (st.st_size / kRecordLength > kMaxRecords) {
+    if (st.st_size / kRecordLength > kRecordLimit) {
         f.problem_ = "TAXCASES holds too many records (2,147,483,647 or more)";
         ::close(fd);
         return f;
@@ -334,7 +334,7 @@ int CaseFile::countRecords() {
     struct stat st {};
     if (::fstat(fd_, &st) != 0) return 0;
     const off_t whole = st.st_size / kRecordLength;
-    return whole > kMaxRecords ? kMaxRecords : static_cast<int>(whole);
+    return whole > kRecordLimit ? kRecordLimit : static_cast<int>(whole);
 }
 
 std::optional<CaseRecord> CaseFile::readRecord(int n) {
@@ -360,7 +360,7 @@ FileOutcome CaseFile::writeRecord(int n, const CaseRecord& record) {
     if (size > 0 && size < kRecordLength) return {false, shortProblem()};
     if (n < 1 || offset > size)
         return {false, "record " + std::to_string(n) + " lies beyond the end of TAXCASES"};
-    if (n > kMaxRecords) return {false, "TAXCASES is full (2,147,483,646 records)"};
+    if (n > kRecordLimit) return {false, "TAXCASES is full (2,147,483,646 records)"};
 
     // What the record replaces, so that a failed write can be undone.
     CaseRecord old;

@@ -20,7 +20,7 @@ inline constexpr int kNameWidth = 27;
 inline constexpr int kShortTextWidth = 11;
 // The most records a file may hold: record numbers and case numbers stay within an int, so a
 // larger file is refused and an append beyond it is refused too.
-inline constexpr int kMaxRecords = 2147483646;  // 2^31 - 2
+inline constexpr int kRecordLimit = 2147483646;  // 2^31 - 2
 
 // One record exactly as it lies in the file.
 struct CaseRecord {
