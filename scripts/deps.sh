@@ -7,7 +7,7 @@ packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libbenchm
           libcsv-dev nlohmann-json3-dev)
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(tmux locales clang libclang-rt-14-dev cups cups-client cups-bsd printer-driver-cups-pdf
-             poppler-utils pulseaudio pulseaudio-utils sox python3)
+             poppler-utils pulseaudio pulseaudio-utils sox python3 strace)
 fi
 
 missing=()

@@ -98,7 +98,8 @@ std::string usageText() {
 
 Estimates 1990 US federal income tax on an 80 x 25 colour text screen.
 
-  --keys FILE              run headless: keystrokes come from FILE (- = standard input)
+  --keys FILE              run headless: keystrokes come from FILE (- = standard input),
+                           a UTF-8 key script of at most 64 MiB
   --snapshots FILE         headless only: screen snapshots as JSON Lines
   --printer DEST           where the printed estimate goes: a file (appended), or |COMMAND
                            (each report piped into COMMAND). Default in the terminal: the

@@ -1,11 +1,17 @@
 #include "app/run.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <new>
 #include <sstream>
 
 #include "app/default_printer.h"
@@ -18,19 +24,6 @@
 
 namespace quorvale {
 namespace {
-
-std::string readScript(const std::string& path) {
-    std::ostringstream text;
-    if (path == "-") {
-        text << std::cin.rdbuf();
-        return text.str();
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw UsageError("cannot read the key script " + path);
-    text << in.rdbuf();
-    if (in.bad()) throw UsageError("cannot read the key script " + path);
-    return text.str();
-}
 
 std::unique_ptr<Speaker> speakerFor(SoundMode mode, const Options& options,
                                     std::function<void()> bell) {
@@ -79,12 +72,45 @@ void configure(Console& console, const Options& options, bool headless,
 
 }  // namespace
 
+std::string readKeyScript(const std::string& path, std::size_t limit) {
+    const bool standardInput = path == "-";
+    const std::string name = standardInput ? "from standard input" : path;
+    const int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw UsageError("cannot read the key script " + name + ": " + std::strerror(errno));
+    struct Closer {
+        int fd;
+        bool own;
+        ~Closer() {
+            if (own) ::close(fd);
+        }
+    } closer{fd, !standardInput};
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
+        throw UsageError("the key script " + name + " is a folder");
+    std::string text;
+    std::array<char, 65536> chunk;
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0)
+            throw UsageError("cannot read the key script " + name + ": " + std::strerror(errno));
+        if (n == 0) return text;
+        if (static_cast<std::size_t>(n) > limit - text.size())
+            throw UsageError("the key script " + name + " is larger than " +
+                             std::to_string(limit >> 20) + " MiB");
+        text.append(chunk.data(), static_cast<std::size_t>(n));
+    }
+}
+
 int runHeadless(const Options& options) {
     std::vector<ScriptItem> script;
     try {
-        script = parseKeyScript(readScript(*options.keys));
+        script = parseKeyScript(readKeyScript(*options.keys));
     } catch (const KeyScriptError& e) {
         throw UsageError("key script " + *options.keys + ": " + e.what());
+    } catch (const std::bad_alloc&) {
+        throw UsageError("key script " + *options.keys + ": too large to hold in memory");
     }
     ScriptConsole console(std::move(script));
     std::ofstream snapshots;

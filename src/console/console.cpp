@@ -73,7 +73,8 @@ PrintOutcome failed(std::string problem) {
 }
 
 PrintOutcome printToFile(const std::string& path, const std::string& report) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    // A new printer file is the user's alone, like TAXCASES; an existing one keeps its mode.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) return failed("Cannot open " + path + ": " + std::strerror(errno));
     struct stat st {};
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);

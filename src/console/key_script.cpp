@@ -35,7 +35,9 @@ std::optional<int> number(std::string_view s, int low, int high) {
     return value;
 }
 
-// Decodes one UTF-8 character at text[i]; returns its length, or 0 when malformed.
+// Decodes one UTF-8 character at text[i]; returns its length, or 0 when malformed: a stray or
+// missing continuation byte, an overlong form (C1 81 for "A"), a surrogate or a code point
+// beyond U+10FFFF.
 std::size_t decodeUtf8(std::string_view text, std::size_t i, char32_t& cp) {
     const auto b0 = static_cast<unsigned char>(text[i]);
     std::size_t len = b0 < 0x80         ? 1
@@ -50,6 +52,8 @@ std::size_t decodeUtf8(std::string_view text, std::size_t i, char32_t& cp) {
         if ((b >> 6) != 2) return 0;
         cp = (cp << 6) | (b & 0x3F);
     }
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kLeast[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
     return len;
 }
 
@@ -110,6 +114,44 @@ bool writtenAsItself(std::uint8_t c) {
     return back && *back == c;
 }
 
+// A key name as an error message quotes it: at most the first 60 characters, cut at a
+// character's boundary.
+std::string quotedName(std::string_view name) {
+    constexpr std::size_t kShown = 60;
+    std::size_t end = 0, characters = 0;
+    while (end < name.size() && characters < kShown) {
+        ++end, ++characters;
+        while (end < name.size() && (static_cast<unsigned char>(name[end]) >> 6) == 2) ++end;
+    }
+    return "{" + std::string(name.substr(0, end)) + (end < name.size() ? "...}" : "}");
+}
+
+// The message for malformed text at text[i], with the bytes that start it.
+std::string invalidUtf8(std::string_view text, std::size_t i) {
+    std::string bytes;
+    for (std::size_t k = i; k < text.size() && k < i + 4; ++k) {
+        if (k > i && (static_cast<unsigned char>(text[k]) >> 6) != 2) break;
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        const auto b = static_cast<unsigned char>(text[k]);
+        if (!bytes.empty()) bytes += ' ';
+        bytes += kHex[b >> 4];
+        bytes += kHex[b & 15];
+    }
+    return std::string("not valid UTF-8 text (") + (bytes.size() > 2 ? "bytes " : "byte ") + bytes +
+           ")";
+}
+
+bool validUtf8(std::string_view text) {
+    char32_t cp = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t len = decodeUtf8(text, i, cp);
+        if (len == 0) return false;
+        i += len;
+    }
+    return true;
+}
+
+
 std::optional<ScriptItem> namedItem(std::string_view name, std::string& problem) {
     const std::string n = lower(name);
     for (const KeyName& k : kKeyNames)
@@ -122,16 +164,16 @@ std::optional<ScriptItem> namedItem(std::string_view name, std::string& problem)
     if (isNumbered(n, kScanName)) {
         if (auto v = number(std::string_view(n).substr(kScanName.size() + 1), 0, 255))
             return keyItem(Key::scan(static_cast<std::uint8_t>(*v)));
-        problem = "scan code out of range (0 to 255) in {" + std::string(name) + "}";
+        problem = "scan code out of range (0 to 255) in " + quotedName(name);
         return std::nullopt;
     }
     if (isNumbered(n, kCodeName)) {
         if (auto v = number(std::string_view(n).substr(kCodeName.size() + 1), 1, 255))
             return keyItem(Key::character(static_cast<std::uint8_t>(*v)));
-        problem = "character code out of range (1 to 255) in {" + std::string(name) + "}";
+        problem = "character code out of range (1 to 255) in " + quotedName(name);
         return std::nullopt;
     }
-    problem = "unknown key name {" + std::string(name) + "}";
+    problem = "unknown key name " + quotedName(name);
     return std::nullopt;
 }
 
@@ -168,6 +210,8 @@ std::vector<ScriptItem> parseKeyScript(std::string_view text) {
                     if (n != '\r') name.push_back(n);
                 }
             }
+            if (!validUtf8(name))
+                throw KeyScriptError(line, column, "not valid UTF-8 text in a key name");
             std::string problem;
             auto item = namedItem(name, problem);
             if (!item) throw KeyScriptError(line, column, problem);
@@ -188,7 +232,7 @@ std::vector<ScriptItem> parseKeyScript(std::string_view text) {
         }
         char32_t cp = 0;
         const std::size_t len = decodeUtf8(text, i, cp);
-        if (len == 0) throw KeyScriptError(line, column, "not UTF-8 text");
+        if (len == 0) throw KeyScriptError(line, column, invalidUtf8(text, i));
         auto byte = cp437::fromUnicode(cp);
         if (!byte) throw KeyScriptError(line, column, "a character the keyboard cannot type");
         items.push_back(keyItem(Key::character(*byte)));

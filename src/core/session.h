@@ -1,6 +1,7 @@
 #pragma once
 // The run-wide state every screen reads and writes: one instance for the whole run.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -120,6 +121,9 @@ struct Session {
     float savedFingerprint = 0;
     // The case file ties.
     int overwriteRecord = 0;
+    // The 128 bytes the case was loaded from: a save over its record first checks that no other
+    // run changed the record since.
+    std::array<std::uint8_t, 128> loadedBytes{};
     int requestedRecord = 0;
     bool checkingPassword = false;
 };

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
+#include <chrono>
 #include <cstring>
 #include <utility>
 
@@ -187,6 +187,7 @@ CaseFile& CaseFile::operator=(CaseFile&& other) noexcept {
     if (this != &other) {
         close();
         fd_ = std::exchange(other.fd_, -1);
+        shortLength_ = other.shortLength_;
         readable_ = other.readable_;
         problem_ = std::move(other.problem_);
         writeProblem_ = std::move(other.writeProblem_);
@@ -199,20 +200,90 @@ void CaseFile::close() {
     fd_ = -1;
 }
 
-CaseFile openCaseFile() {
+namespace {
+
+std::chrono::milliseconds lockWait = kLockWait;
+
+// What a name that is not a regular file is, for the message.
+std::string notAFile(mode_t mode) {
+    if (S_ISDIR(mode)) return "TAXCASES is a folder, not a data file";
+    if (S_ISFIFO(mode)) return "TAXCASES is a pipe (FIFO), not a data file";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "TAXCASES is a device, not a data file";
+    if (S_ISSOCK(mode)) return "TAXCASES is a socket, not a data file";
+    return "TAXCASES is not an ordinary file";
+}
+
+// Takes the lock on the whole file, trying again for as long as the wait allows while another
+// run holds it. Returns 0, or the error that stopped it (EAGAIN when the wait ran out).
+int lockWhole(int fd, short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;  // to the end, however long the file grows
+    const auto deadline = std::chrono::steady_clock::now() + lockWait;
+    for (;;) {
+        if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return 0;
+        const int err = errno;
+        if (err == EINTR) continue;
+        if (err != EAGAIN && err != EACCES) return err;
+        if (std::chrono::steady_clock::now() >= deadline) return EAGAIN;
+        ::usleep(1000);
+    }
+}
+
+}  // namespace
+
+void setLockWait(std::chrono::milliseconds wait) { lockWait = wait; }
+
+std::string CaseFile::shortProblem() const {
+    return "TAXCASES is not a case file (only " + std::to_string(shortLength_) +
+           (shortLength_ == 1 ? " byte" : " bytes") + "); it is left as it is";
+}
+
+CaseFile openCaseFile(FileLock lock) {
     CaseFile f;
-    int fd = ::open(kCaseFileName, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // A symbolic link is followed only when it is the user's own or root's: one that another
+    // user planted (in a shared folder, say) could point at any file of the user's.
+    int follow = O_NOFOLLOW;
+    struct stat link {};
+    if (::lstat(kCaseFileName, &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (link.st_uid != ::geteuid() && link.st_uid != 0) {
+            f.problem_ = "TAXCASES is another user's link (uid " + std::to_string(link.st_uid) +
+                         "), not followed";
+            return f;
+        }
+        follow = 0;
+    }
+    // What is there now: a FIFO or a device is refused without being opened at all.
+    struct stat there {};
+    if (::stat(kCaseFileName, &there) == 0 && !S_ISREG(there.st_mode) && !S_ISDIR(there.st_mode)) {
+        f.problem_ = notAFile(there.st_mode);
+        return f;
+    }
+    // Never blocks: should a FIFO or a device be put in place meanwhile, it is refused below,
+    // before anything is read.
+    const int common = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | follow;
+    int fd = ::open(kCaseFileName, O_RDWR | O_CREAT | common, 0600);
     if (fd < 0) {
         const int writeErr = errno;
         // A file that may not be changed can still be read.
-        fd = ::open(kCaseFileName, O_RDONLY | O_CLOEXEC);
+        fd = ::open(kCaseFileName, O_RDONLY | common);
         if (fd < 0 && errno == ENOENT) {
             f.readable_ = true;  // missing and cannot be made: no records
             f.writeProblem_ = describeProblem("cannot be created", writeErr);
             return f;
         }
         if (fd < 0) {
-            f.problem_ = describeProblem("cannot be opened", errno);
+            const int err = errno;
+            struct stat st {};
+            if (err == ELOOP && follow != 0) {
+                f.problem_ = "TAXCASES became a link while it was opened; it is not followed";
+            } else if (::stat(kCaseFileName, &st) == 0 && !S_ISREG(st.st_mode)) {
+                f.problem_ = notAFile(st.st_mode);  // a socket, say
+            } else {
+                f.problem_ = describeProblem("cannot be opened", err);
+            }
             return f;
         }
         f.writeProblem_ = describeProblem("cannot be changed", writeErr);
@@ -224,11 +295,34 @@ CaseFile openCaseFile() {
         return f;
     }
     if (!S_ISREG(st.st_mode)) {
-        f.problem_ = S_ISDIR(st.st_mode) ? "TAXCASES is a folder, not a data file"
-                                         : "TAXCASES is not an ordinary file";
+        f.problem_ = notAFile(st.st_mode);
         ::close(fd);
         return f;
     }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    // A file that can only be read cannot take a write lock; its writes are refused anyway.
+    const bool exclusive = lock == FileLock::Exclusive && f.writeProblem_.empty();
+    if (const int err = lockWhole(fd, exclusive ? F_WRLCK : F_RDLCK); err != 0) {
+        f.problem_ = err == EAGAIN ? "TAXCASES is in use by another run (waited " +
+                                         std::to_string((lockWait.count() + 999) / 1000) + " s)"
+                                   : describeProblem("cannot be locked", err);
+        ::close(fd);
+        return f;
+    }
+    // Counted once locked: the length cannot change under the lock.
+    if (::fstat(fd, &st) != 0) {
+        f.problem_ = describeProblem("cannot be opened", errno);
+        ::close(fd);
+        return f;
+    }
+    if (st.st_size / kRecordLength > kRecordLimit) {
+        f.problem_ = "TAXCASES holds too many records (2,147,483,647 or more)";
+        ::close(fd);
+        return f;
+    }
+    if (st.st_size > 0 && st.st_size < kRecordLength)
+        f.shortLength_ = static_cast<long>(st.st_size);
     f.fd_ = fd;
     f.readable_ = true;
     return f;
@@ -239,7 +333,7 @@ int CaseFile::countRecords() {
     struct stat st {};
     if (::fstat(fd_, &st) != 0) return 0;
     const off_t whole = st.st_size / kRecordLength;
-    return whole > INT_MAX ? INT_MAX : static_cast<int>(whole);
+    return whole > kRecordLimit ? kRecordLimit : static_cast<int>(whole);
 }
 
 std::optional<CaseRecord> CaseFile::readRecord(int n) {
@@ -262,8 +356,10 @@ FileOutcome CaseFile::writeRecord(int n, const CaseRecord& record) {
     if (::fstat(fd_, &st) != 0) return {false, describeProblem("cannot be written", errno)};
     const off_t size = st.st_size;
     const off_t offset = recordOffset(n);
+    if (size > 0 && size < kRecordLength) return {false, shortProblem()};
     if (n < 1 || offset > size)
         return {false, "record " + std::to_string(n) + " lies beyond the end of TAXCASES"};
+    if (n > kRecordLimit) return {false, "TAXCASES is full (2,147,483,646 records)"};
 
     // What the record replaces, so that a failed write can be undone.
     CaseRecord old;

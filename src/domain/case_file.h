@@ -3,6 +3,7 @@
 // password, record n the case numbered n - 1. Every operation opens the file, works and closes
 // it again; nothing stays open while a screen waits for a key.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +17,9 @@ inline constexpr char kCaseFileName[] = "TAXCASES";
 inline constexpr int kRecordLength = 128;
 inline constexpr int kNameWidth = 27;
 inline constexpr int kShortTextWidth = 11;
+// The most records a file may hold: record numbers and case numbers stay within an int, so a
+// larger file is refused and an append beyond it is refused too.
+inline constexpr int kRecordLimit = 2147483646;  // 2^31 - 2
 
 // One record exactly as it lies in the file.
 struct CaseRecord {
@@ -37,8 +41,20 @@ struct FileOutcome {
     std::string problem;
 };
 
+// How an operation holds the file while it works: reads share it, a read-modify-write (count
+// then append, the password set-up, an overwrite) has it alone. The lock is an open file
+// description lock on the whole file and goes with the CaseFile.
+enum class FileLock { Shared, Exclusive };
+
+// How long an operation waits for another run to let go of the file before it gives up.
+inline constexpr std::chrono::milliseconds kLockWait{3000};
+// For tests: the wait, kLockWait unless set.
+void setLockWait(std::chrono::milliseconds wait);
+
 // TAXCASES open for one operation. A file that cannot be created (read-only folder, full
-// disk) counts as empty and refuses writes; one that can only be read refuses writes.
+// disk) counts as empty and refuses writes; one that can only be read refuses writes. Only a
+// regular file is used; a symbolic link is followed only when it belongs to the user or to
+// root. A file that another run holds for longer than the wait is not readable, and says so.
 class CaseFile {
 public:
     CaseFile() = default;
@@ -54,6 +70,11 @@ public:
 
     // Whole records only: a torn record at the end of a damaged file is not counted.
     int countRecords();
+    // The file holds 1 to 127 bytes: less than one record, so not a case file. Such a file is
+    // never written.
+    bool tooShort() const { return shortLength_ > 0; }
+    // Why a file that is too short is not used, in words.
+    std::string shortProblem() const;
     // Record n (from 1). A number beyond the end gives the bytes that are there, the rest zero.
     // Empty when the file cannot be read.
     std::optional<CaseRecord> readRecord(int n);
@@ -64,15 +85,16 @@ public:
     void close();
 
 private:
-    friend CaseFile openCaseFile();
+    friend CaseFile openCaseFile(FileLock lock);
     int fd_ = -1;
+    long shortLength_ = 0;  // 1 to 127 when the file is shorter than one record
     bool readable_ = false;
     std::string problem_;       // why it cannot be read
     std::string writeProblem_;  // why it cannot be written; empty when it can
 };
 
-// Opens (or creates) TAXCASES in the current directory.
-CaseFile openCaseFile();
+// Opens (or creates, mode 0600) TAXCASES in the current directory and locks it.
+CaseFile openCaseFile(FileLock lock = FileLock::Shared);
 
 // Writes record n: opens the file, writes and closes it.
 FileOutcome writeRecord(int n, const CaseRecord& record);

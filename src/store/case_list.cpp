@@ -52,6 +52,18 @@ void showNotSaved(ScreenBuffer& sc, const std::string& problem) {
     sc.setColours(15, 9, 9);
 }
 
+// A re-save that found its record changed by another run: that run's case stays, this one stays
+// in memory, no longer tied to the record, and the next F6 appends it.
+void showChangedMeanwhile(ScreenBuffer& sc) {
+    sc.colours(15, 9).at(21, 2).repeat(' ', 78);
+    sc.colours(7, 12).at(21, 3).write("NOT SAVED:");
+    sc.colours(15, 9).write(" the stored case was changed by another run since called up.");
+    sc.at(22, 2).repeat(' ', 78);
+    sc.colours(14, 9).at(22, 3).write(
+        "Its changes are kept; this case is still here: <F6> saves it as a new case.");
+    sc.setColours(15, 9, 9);
+}
+
 }  // namespace
 
 void checkRecordNumber(Session& s) {
@@ -179,6 +191,7 @@ void loadStoredCase(Session& s, int n) {
 void takeStoredCase(Session& s, const CaseRecord& record, int n) {
     loadCase(s.tc, record);
     s.overwriteRecord = n;
+    s.loadedBytes = record.bytes;
     s.tc.caseHeading = s.tc.taxpayerName + " " + s.tc.socialSecurityNo + " ";
     statusLabelAfterLoad(s);
     s.tc.recordLoaded = true;
@@ -197,12 +210,23 @@ void saveCase(Session& s) {
 
     FileOutcome outcome;
     int appendedAs = 0;
+    bool changedMeanwhile = false;
     {
-        CaseFile file = openCaseFile();
+        // Held alone from the count or the comparison to the write: another run's save waits.
+        CaseFile file = openCaseFile(FileLock::Exclusive);
         if (!file.readable()) {
             outcome = {false, file.problem()};
         } else if (s.overwriteRecord > 1) {
-            outcome = file.writeRecord(s.overwriteRecord, record);
+            const std::optional<CaseRecord> stored = s.overwriteRecord <= file.countRecords()
+                                                         ? file.readRecord(s.overwriteRecord)
+                                                         : std::optional<CaseRecord>(CaseRecord{});
+            if (!stored) {
+                outcome = {false, file.problem()};
+            } else if (stored->bytes != s.loadedBytes) {
+                changedMeanwhile = true;
+            } else {
+                outcome = file.writeRecord(s.overwriteRecord, record);
+            }
         } else {
             int count = file.countRecords();
             if (count == 0) {
@@ -218,10 +242,15 @@ void saveCase(Session& s) {
             if (outcome.ok) appendedAs = count;
         }
     }
-    if (!outcome.ok) {
+    if (!outcome.ok || changedMeanwhile) {
         tc.stampDate = before.date;
         tc.stampTime = before.time;
-        showNotSaved(sc, outcome.problem);
+        if (changedMeanwhile) {
+            s.overwriteRecord = 0;
+            showChangedMeanwhile(sc);
+        } else {
+            showNotSaved(sc, outcome.problem);
+        }
         return;
     }
     s.run.caseSaved = true;

@@ -43,6 +43,24 @@ void pressAnyKeyToStart(Session& s) {
     leavePrompt(s);
 }
 
+// The set-up found a password record that another run wrote while this one waited at the
+// prompt: say so, and ask for the password again.
+[[noreturn]] void setUpByAnotherRun(Session& s) {
+    ScreenBuffer& sc = s.con.screen();
+    sc.at(10, 27).repeat(' ', 33, true);
+    sc.colours(15, 9).at(11, 27).writeLine("PASSWORD NOT SET UP.");
+    sc.at(12, 1).repeat(' ', 960);
+    drawPasswordFrame(s);
+    sc.colours(14, 9, 9).at(17, 3).write("Another run set up a password for TAXCASES meanwhile.");
+    sc.colours(15, 9).at(18, 3).write(
+        "Yours was not saved; the password prompt follows: type the password in force.");
+    pressAnyKeyToStart(s);
+    sc.setColours(14, 9, 9);
+    s.entry.fieldText.clear();
+    s.run.enteredPassword.clear();
+    goTo(Screen::PasswordPrompt);
+}
+
 constexpr const char* kSetUpText[] = {
     "  1> Unauthorized access to stored data is denied unless the correct pass-",
     "     word is used.   To set up your own password, now,  simply type in any",
@@ -92,6 +110,7 @@ void askPassword(Session& s) {
 
     CaseFile file = openCaseFile();
     if (!file.readable()) leaveWithoutAccess(s, file.problem());
+    if (file.tooShort()) leaveWithoutAccess(s, file.shortProblem());
     s.run.recordCount = file.countRecords();
     file.close();
     if (s.run.recordCount == 0) setUpPassword(s);
@@ -115,7 +134,23 @@ void setUpPassword(Session& s) {
 
     enterAmount(s);
     makeStamp(s);
-    const FileOutcome written = writeRecord(1, passwordRecord(s.tc, s.entry.fieldText));
+    // Only an empty file is set up: another run may have set up its password while this one
+    // waited at the prompt, and that password stays.
+    FileOutcome written;
+    bool setUpMeanwhile = false;
+    {
+        CaseFile file = openCaseFile(FileLock::Exclusive);
+        if (!file.readable()) {
+            written = {false, file.problem()};
+        } else if (file.tooShort()) {
+            written = {false, file.shortProblem()};
+        } else if (file.countRecords() > 0) {
+            setUpMeanwhile = true;
+        } else {
+            written = file.writeRecord(1, passwordRecord(s.tc, s.entry.fieldText));
+        }
+    }
+    if (setUpMeanwhile) setUpByAnotherRun(s);
     if (written.ok) {
         // The writer is the save's: the restart below clears what it set.
         s.run.screenContext = ScreenContext::AfterSave;

@@ -186,14 +186,28 @@ TerminalConsole::TerminalConsole() : state_(std::make_unique<State>()) {
     const bool haveModes = ::tcgetattr(fd, &shellModes) == 0;
     // Before curses starts, so that curses leaves the ending signals to us.
     terminal::installSignalHandlers();
+    // The size is the terminal's own, whatever LINES and COLUMNS an earlier shell left behind:
+    // curses sets them from the terminal before it reads them.
+    ::use_tioctl(TRUE);
     st.term = ::newterm(nullptr, stdout, stdin);
+    const char* term = std::getenv("TERM");
     if (st.term == nullptr) {
         terminal::removeSignalHandlers();
-        const char* term = std::getenv("TERM");
         throw PlatformError("cannot use the terminal (TERM=" + std::string(term ? term : "") +
                             "): unknown terminal type or no terminal description");
     }
     ::set_term(st.term);
+    // A terminal that cannot place the cursor (TERM=dumb, a printing terminal) cannot show the
+    // screen at all.
+    const char* cup = ::tigetstr("cup");
+    if (cup == nullptr || cup == reinterpret_cast<char*>(-1)) {
+        ::endwin();
+        ::delscreen(st.term);
+        st.term = nullptr;
+        terminal::removeSignalHandlers();
+        throw PlatformError("cannot use the terminal (TERM=" + std::string(term ? term : "") +
+                            "): it cannot place the cursor");
+    }
     // Raw: Ctrl-C, Ctrl-S, Ctrl-Q and Ctrl-Z are keys of the program, not of the terminal.
     ::raw();
     ::noecho();

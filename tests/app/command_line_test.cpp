@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "support/harness.h"
@@ -31,12 +33,20 @@ TEST(CommandLine, UsageErrorsExitWith2AndSayWhatIsWrong) {
     TempDir dir;
     writeFile("bad.keys", "ab\n  {Nope}");
     writeFile("ok.keys", "");
+    writeFile("overlong.keys", "{Enter}\n{Enter}\xC1\x81");
+    std::filesystem::create_directory("folder.keys");
+    // One byte over the limit, as a sparse file.
+    writeFile("huge.keys", "");
+    std::filesystem::resize_file("huge.keys", (std::uintmax_t{64} << 20) + 1);
     const struct {
         const char* args;
         const char* says;
     } cases[] = {
         {"--keys bad.keys", "line 2, column 3: unknown key name {Nope}"},
         {"--keys missing.keys", "cannot read the key script missing.keys"},
+        {"--keys folder.keys", "the key script folder.keys is a folder"},
+        {"--keys huge.keys", "the key script huge.keys is larger than 64 MiB"},
+        {"--keys overlong.keys", "line 2, column 8: not valid UTF-8 text (bytes C1 81)"},
         {"--frobnicate", "unknown option --frobnicate"},
         {"--keys ok.keys --default-password SHORT", "eight letters A to Z"},
         {"--keys ok.keys --default-password OPEN5AFE", "eight letters A to Z"},
@@ -105,6 +115,7 @@ TEST(CommandLine, HelpAndVersion) {
     TempDir dir;
     EXPECT_EQ(quorvale("--help").status, 0);
     EXPECT_NE(readFile("out.txt").find("--keys FILE"), std::string::npos);
+    EXPECT_NE(readFile("out.txt").find("at most 64 MiB"), std::string::npos);
     EXPECT_EQ(quorvale("--version").status, 0);
     EXPECT_EQ(readFile("out.txt"), "quorvale 3.1\n");
 }

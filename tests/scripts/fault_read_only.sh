@@ -17,6 +17,7 @@ chmod 777 "$out"
 # A file of root's that nobody may read but not change.
 mkdir "$work/ro"
 make_case_file "$work/ro" 2
+chmod 644 "$work/ro/TAXCASES"  # made private (0600); opened to others for reading here
 cp "$work/ro/TAXCASES" "$work/before"
 runner=("${nobody[@]}")
 run "$work/ro" "$START{F10}{Snap}{F2}$CASE{F6}{Snap}{Alt-P}x" "$out/a" --printer "$out/a.txt"
