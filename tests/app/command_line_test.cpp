@@ -46,6 +46,8 @@ TEST(CommandLine, UsageErrorsExitWith2AndSayWhatIsWrong) {
         {"--keys", "needs a value"},
         {"--snapshots s.jsonl", "needs --keys"},
         {"--keys ok.keys --sound loud", "--sound must be"},
+        {"--keys ok.keys --no-mouse=yes", "--no-mouse takes no value"},
+        {"--keys ok.keys --no-color=1", "--no-color takes no value"},
         {"", "must be a terminal"},
     };
     for (const auto& c : cases) {
