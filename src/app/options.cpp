@@ -110,7 +110,8 @@ Estimates 1990 US federal income tax on an 80 x 25 colour text screen.
                            default CUPS printer through lp when lp is installed, otherwise
                            the file quorvale-estimate.txt in the current folder; a headless
                            run without --printer prints to no device.
-  --sound MODE             in the terminal: auto (default: tones on the sound device when
+  --sound auto|tones|bell|off
+                           in the terminal: auto (default: tones on the sound device when
                            one opens, else beeps ring the terminal bell), tones (the sound
                            device only), bell (beeps ring the bell, tones are silent) or off
   --sound-wav FILE         write every tone and beep of the run, in order, into one WAV file
@@ -126,7 +127,7 @@ Estimates 1990 US federal income tax on an 80 x 25 colour text screen.
                            NO_COLOR, when set and not empty)
   --cursor-follows         in the terminal: keep the cursor on the field or prompt that
                            waits, for screen readers and braille displays
-  --help                   this text
+  -h, --help               this text
   --version                the version
 
 In the terminal, Esc then a digit is a function key (1 to 9 for F1 to F9, 0 for F10).
