@@ -3,10 +3,12 @@
 # without a password); otherwise prints the exact command to run. --test adds what the tests use.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libbenchmark-dev libpulse-dev)
+# dpkg-dev: dpkg-shlibdeps, which works out the Debian package's dependencies (cpack -G DEB).
+packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libbenchmark-dev libpulse-dev
+          dpkg-dev)
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(tmux locales clang libclang-rt-14-dev cups cups-client cups-bsd printer-driver-cups-pdf
-             poppler-utils pulseaudio pulseaudio-utils sox python3)
+             poppler-utils pulseaudio pulseaudio-utils sox python3 man-db zsh)
 fi
 
 missing=()

@@ -3,7 +3,8 @@
 # digit (1 to 9, 0 for F10) and a click on each label of the two key-bar rows give exactly the
 # screen (cells, colours, cursor), the tones and the ending of the F-key itself. Esc alone is
 # still Esc, clicks beside the labels do nothing, and the mouse mode is on only while the
-# program runs: off after a normal end and after SIGTERM, never on with --no-mouse.
+# program runs: off after a normal end and after SIGTERM, never on with --no-mouse. With
+# --cursor-follows the cursor is shown on a prompt that hides it.
 # Usage: terminal_fkeys.sh path/to/quorvale
 set -u
 bin=${1:?usage: terminal_fkeys.sh path/to/quorvale}
@@ -243,12 +244,32 @@ if to_page1; then
     fail "mouse mode or alternate screen still on after SIGTERM"
 fi
 
-# --no-mouse leaves the mouse to the terminal: no mouse mode, and a click on a label is nothing.
+# --no-mouse leaves the mouse to the terminal: no mouse mode.
 start no-mouse --no-mouse
 if to_page1; then
   [[ $(tm display -p -t fk '#{mouse_sgr_flag}#{mouse_standard_flag}') == 00 ]] ||
     fail "the mouse mode is on with --no-mouse"
 fi
+
+# The password prompt hides the cursor; with --cursor-follows the terminal's cursor is shown on
+# its field all the same, where the screen's cursor is (snapshot 1).
+want=$(python3 -c 'import json,sys; c=json.loads(open(sys.argv[1]).readline())["cursor"]; print(c["visible"], c["column"] - 1, c["row"] - 1)' "$work/way.jsonl")
+[[ $want == "False "* ]] || { run=cursor; fail "the password prompt shows its cursor ($want)"; }
+for entry in "hidden:0" "follows:1:--cursor-follows"; do
+  IFS=: read -r name flag option <<< "$entry"
+  start "cursor-$name" $option
+  at_snapshot_title || continue
+  send_step "${steps[0]}"
+  at_snapshot 1 || continue
+  sleep 0.2
+  got=$(tm display -p -t fk '#{cursor_flag} #{cursor_x} #{cursor_y}')
+  echo "password prompt, $name: cursor $got"
+  if [[ $flag == 1 ]]; then
+    [[ $got == "1 ${want#* }" ]] || fail "cursor '$got', expected shown at '${want#* }'"
+  else
+    [[ $got == 0* ]] || fail "the cursor shows without --cursor-follows ($got)"
+  fi
+done
 
 if ((failures > 0)); then
   echo "$failures check(s) failed"
