@@ -43,23 +43,39 @@ void ScreenWriter::setLook(const DrawLook& want) {
     if (!colours) look_.foreground = look_.background = -1;
 }
 
-void ScreenWriter::put(int y, int x, std::string_view glyph, const DrawLook& look) {
-    if (y != cursorY_ || x != cursorX_) {
-        out_ += codes_.move(y, x);
-        cursorY_ = y;
-        cursorX_ = x;
-    }
+DrawLook ScreenWriter::blankLook(const DrawLook& look) const {
     DrawLook want = look;
     // A blank shows only its background: whatever foreground, bold or blink is set will do.
-    if (glyph == " " && !look.reverse && lookKnown_ && !look_.reverse) {
+    if (!look.reverse && lookKnown_ && !look_.reverse) {
         want.foreground = look_.foreground;
         want.bold = look_.bold;
         want.blink = look_.blink;
     }
-    setLook(want);
+    return want;
+}
+
+void ScreenWriter::put(int y, int x, std::string_view glyph, const DrawLook& look) {
+    placeCursor(y, x);
+    setLook(glyph == " " ? blankLook(look) : look);
     out_ += glyph;
     // At the end of a row the terminal holds the cursor there or wraps, as it likes.
     if (++cursorX_ >= columns_) cursorY_ = cursorX_ = -1;
+}
+
+void ScreenWriter::putRun(int y, int x, char ch, int count, const DrawLook& look) {
+    if (count <= 0) return;
+    const std::string repeated =
+        codes_.repeat && count > 1 ? codes_.repeat(ch, count) : std::string();
+    if (repeated.empty() || repeated.size() >= static_cast<std::size_t>(count)) {
+        const char glyph[2] = {ch, '\0'};
+        for (int i = 0; i < count; ++i) put(y, x + i, glyph, look);
+        return;
+    }
+    placeCursor(y, x);
+    setLook(ch == ' ' ? blankLook(look) : look);
+    out_ += repeated;
+    cursorX_ += count;
+    if (cursorX_ >= columns_) cursorY_ = cursorX_ = -1;
 }
 
 void ScreenWriter::placeCursor(int y, int x) {
@@ -67,6 +83,11 @@ void ScreenWriter::placeCursor(int y, int x) {
     out_ += codes_.move(y, x);
     cursorY_ = y;
     cursorX_ = x;
+}
+
+std::size_t ScreenWriter::moveCost(int y, int x) const {
+    if (y == cursorY_ && x == cursorX_) return 0;
+    return codes_.move(y, x).size();
 }
 
 void ScreenWriter::showCursor(bool visible) {

@@ -14,6 +14,8 @@ struct TerminalCodes {
     std::string reset;  // all attributes off, default colours
     std::string bold, blink, reverse;
     std::string showCursor, hideCursor;
+    // The character (one byte) and then count - 1 more of it; an empty function: not used.
+    std::function<std::string(char ch, int count)> repeat;
     std::function<std::string(int y, int x)> move;      // from 0
     std::function<std::string(int colour)> foreground;  // empty functions: no colours
     std::function<std::string(int colour)> background;
@@ -41,7 +43,11 @@ public:
 
     // A character (its bytes in the terminal's encoding) at y, x (from 0) in the look.
     void put(int y, int x, std::string_view glyph, const DrawLook& look);
+    // `count` of one single-byte character from y, x on, through `repeat` where it is cheaper.
+    void putRun(int y, int x, char ch, int count, const DrawLook& look);
     void placeCursor(int y, int x);
+    // The bytes a cursor move to y, x would cost now (none when the cursor is there).
+    std::size_t moveCost(int y, int x) const;
     void showCursor(bool visible);
     // Codes of another kind (mouse modes): sent as they are, in order with the rest.
     void append(std::string_view codes);
@@ -51,6 +57,7 @@ public:
 
 private:
     void setLook(const DrawLook& look);
+    DrawLook blankLook(const DrawLook& look) const;
 
     TerminalCodes codes_;
     int columns_;

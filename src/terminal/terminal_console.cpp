@@ -49,7 +49,16 @@ struct RawInput {
     std::uint32_t value;
 };
 
-bool sameCell(const Cell& a, const Cell& b) { return a.ch == b.ch && a.fg == b.fg && a.bg == b.bg; }
+// A cell as the terminal shows it: its glyph and look, where a blank's foreground, bold and
+// blink do not count (they cannot be seen).
+struct Drawn {
+    std::uint8_t glyph = 0;
+    DrawLook look;
+    friend bool operator==(const Drawn&, const Drawn&) = default;
+};
+constexpr std::uint8_t kBlank = ' ';
+constexpr int kMaxGap = 8;
+constexpr int kMinRepeat = 8;  // shorter runs are written out
 
 // xterm's mouse modes: reports of presses and releases, in the SGR form.
 constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1006h";
@@ -142,6 +151,11 @@ terminal::TerminalCodes terminalCodes(ColourDepth depth) {
     codes.reverse = capability("rev");
     codes.showCursor = capability("cnorm");
     codes.hideCursor = capability("civis");
+    const std::string rep = capability("rep");
+    if (!rep.empty())
+        codes.repeat = [rep](char ch, int count) {
+            return withoutPadding(::tiparm(rep.c_str(), ch, count));
+        };
     const std::string cup = capability("cup");
     codes.move = [cup](int y, int x) { return withoutPadding(::tiparm(cup.c_str(), y, x)); };
     if (depth != ColourDepth::None) {
@@ -203,7 +217,7 @@ struct TerminalConsole::State {
     bool suspended = false;  // the terminal is lent to a printer command
 
     // What the terminal shows now, so that only changes are drawn.
-    std::array<Cell, kRows * kColumns> shown{};
+    std::array<Drawn, kRows * kColumns> shown{};
     bool shownValid = false;
     std::uint64_t shownVersion = 0;
     int shownBorder = -1;
@@ -350,15 +364,72 @@ void TerminalConsole::present() {
     }
 
     const ScreenBuffer& sc = screen();
+    auto drawnOf = [&st](const Cell& cell) {
+        const CellLook look = terminal::lookOf(cell, st.depth);
+        Drawn d{look.blank ? kBlank : cell.ch, drawLook(look, st.depth)};
+        if (st.glyphs[d.glyph] == " ") d.glyph = kBlank;
+        if (d.glyph == kBlank && !d.look.reverse) {
+            d.look.foreground = -1;
+            d.look.bold = d.look.blink = false;
+        }
+        return d;
+    };
+    auto putScreenCell = [&](int y, int x, const Cell& cell) {
+        putCell(y, x, st.glyphs[cell.ch], terminal::lookOf(cell, st.depth));
+    };
     if (!st.shownValid || sc.version() != st.shownVersion) {
+        std::array<Drawn, kColumns> row{};
         for (int r = 0; r < kRows; ++r) {
+            const int y = st.top + r;
+            int previous = -1;  // the last column drawn on this row
             for (int c = 0; c < kColumns; ++c) {
-                const Cell& cell = sc.cell(r + 1, c + 1);
-                Cell& was = st.shown[static_cast<std::size_t>(r * kColumns + c)];
-                if (st.shownValid && sameCell(cell, was)) continue;
-                putCell(st.top + r, st.left + c, st.glyphs[cell.ch],
-                        terminal::lookOf(cell, st.depth));
-                was = cell;
+                row[static_cast<std::size_t>(c)] = drawnOf(sc.cell(r + 1, c + 1));
+            }
+            for (int c = 0; c < kColumns; ++c) {
+                const Drawn& now = row[static_cast<std::size_t>(c)];
+                Drawn& was = st.shown[static_cast<std::size_t>(r * kColumns + c)];
+                if (st.shownValid && now == was) continue;
+                // A run of one plain character (a row of blanks) is sent once with a count,
+                // where the terminal can repeat characters.
+                if (st.glyphs[now.glyph].size() == 1) {
+                    int end = c + 1;
+                    // Of the cells that changed: the unchanged ones after them need nothing.
+                    while (end < kColumns && row[static_cast<std::size_t>(end)] == now &&
+                           !(st.shownValid &&
+                             st.shown[static_cast<std::size_t>(r * kColumns + end)] == now))
+                        ++end;
+                    if (st.lastCellWraps && y == st.lines - 1 && st.left + end == st.columns) --end;
+                    if (end - c >= kMinRepeat) {
+                        out.putRun(
+                            y, st.left + c, st.glyphs[now.glyph][0], end - c,
+                            drawLook(terminal::lookOf(sc.cell(r + 1, c + 1), st.depth), st.depth));
+                        for (int g = c; g < end; ++g)
+                            st.shown[static_cast<std::size_t>(r * kColumns + g)] = now;
+                        previous = end - 1;
+                        c = end - 1;
+                        continue;
+                    }
+                }
+                // A short gap of unchanged cells in the look already set costs less drawn
+                // again than a cursor move over it.
+                if (previous >= 0 && c - previous - 1 >= 1 && c - previous - 1 <= kMaxGap) {
+                    const Drawn& before = row[static_cast<std::size_t>(previous)];
+                    std::size_t cost = 0;
+                    bool fits = true;
+                    for (int g = previous + 1; g < c && fits; ++g) {
+                        const Drawn& d = row[static_cast<std::size_t>(g)];
+                        fits = d.glyph == kBlank && !d.look.reverse && !before.look.reverse
+                                   ? d.look.background == before.look.background
+                                   : d.look == before.look;
+                        cost += st.glyphs[d.glyph].size();
+                    }
+                    if (fits && cost < out.moveCost(y, st.left + c))
+                        for (int g = previous + 1; g < c; ++g)
+                            putScreenCell(y, st.left + g, sc.cell(r + 1, g + 1));
+                }
+                putScreenCell(y, st.left + c, sc.cell(r + 1, c + 1));
+                was = now;
+                previous = c;
             }
         }
         st.shownValid = true;

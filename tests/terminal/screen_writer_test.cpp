@@ -16,6 +16,7 @@ TerminalCodes fakeCodes(bool colours = true) {
     c.reverse = "<r>";
     c.showCursor = "<S>";
     c.hideCursor = "<H>";
+    c.repeat = [](char ch, int n) { return std::string(1, ch) + "<R" + std::to_string(n) + ">"; };
     c.move = [](int y, int x) { return "<" + std::to_string(y) + "," + std::to_string(x) + ">"; };
     if (colours) {
         c.foreground = [](int n) { return "<f" + std::to_string(n) + ">"; };
@@ -71,6 +72,30 @@ TEST(ScreenWriter, CursorMovesAndVisibilityOnlyWhenTheyChange) {
     w.placeCursor(9, 1);
     w.showCursor(false);
     EXPECT_EQ(w.take(), "<9,1><H>");
+}
+
+TEST(ScreenWriter, RunsOfOneCharacterAreRepeatedWhereThatIsCheaper) {
+    ScreenWriter w(fakeCodes(), 80);
+    w.put(7, 3, "A", look(15, 1, true));
+    w.putRun(7, 4, ' ', 20, look(7, 4));          // a blank keeps the bold and foreground set
+    w.put(7, 24, "B", look(15, 4, true));         // the cursor is past the run
+    w.putRun(7, 25, '-', 3, look(15, 4, true));   // too short to pay: written out
+    w.putRun(8, 70, '=', 10, look(15, 4, true));  // to the end of the row: cursor unknown
+    w.put(9, 0, "C", look(15, 4, true));
+    EXPECT_EQ(w.take(), "<7,3><0><b><f15><g1>A<g4> <R20>B---<8,70>=<R10><9,0>C");
+    auto codes = fakeCodes();
+    codes.repeat = nullptr;
+    ScreenWriter without(codes, 80);
+    without.putRun(0, 0, 'x', 9, look(7, 0));
+    EXPECT_EQ(without.take(), "<0,0><0><f7><g0>xxxxxxxxx");
+}
+
+TEST(ScreenWriter, MoveCostIsNothingWhereTheCursorIs) {
+    ScreenWriter w(fakeCodes(), 80);
+    w.put(2, 5, "A", look(7, 0));
+    EXPECT_EQ(w.moveCost(2, 6), 0u);
+    EXPECT_EQ(w.moveCost(2, 9), std::string("<2,9>").size());
+    EXPECT_EQ(w.moveCost(12, 70), std::string("<12,70>").size());
 }
 
 TEST(ScreenWriter, TheEndOfARowLeavesTheCursorUnknown) {
