@@ -90,14 +90,20 @@ bool hasCapability(const char* name) {
     return s != nullptr && s != reinterpret_cast<char*>(-1) && *s != '\0';
 }
 
-// The escape codes that give the terminal back (attributes, colours, cursor, mouse, keypad, the
-// normal screen).
-std::string restoreCodes(bool mouse) {
-    // CAN first: it cancels an escape sequence that a crash may have cut short.
-    std::string codes = "\x18";
+// Attributes (and colours, when any were set), the cursor and the mouse as the shell expects them.
+std::string resetCodes(bool colours, bool mouse) {
+    std::string codes = capability("sgr0");
+    if (colours) codes += capability("op");
+    codes += capability("cnorm");
     if (mouse) codes += kMouseOff;
-    for (const char* cap : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) codes += capability(cap);
     return codes;
+}
+
+// The escape codes that give the terminal back after a signal: the reset, keypad and the normal
+// screen.
+std::string restoreCodes(bool colours, bool mouse) {
+    // CAN first: it cancels an escape sequence that a crash may have cut short.
+    return "\x18" + resetCodes(colours, mouse) + capability("rmkx") + capability("rmcup");
 }
 
 // Writes all of `bytes`, going on after interruptions; false when the terminal is gone.
@@ -292,7 +298,9 @@ TerminalConsole::TerminalConsole(const TerminalSettings& settings)
     st.lastCellWraps = ::tigetflag("am") > 0 && ::tigetflag("xenl") <= 0;
     // Only where the terminal description knows mouse reports.
     st.settings.mouse = settings.mouse && hasCapability("kmous");
-    if (haveModes) terminal::armRestore(st.fd, shellModes, restoreCodes(st.settings.mouse));
+    if (haveModes)
+        terminal::armRestore(st.fd, shellModes,
+                             restoreCodes(st.depth != ColourDepth::None, st.settings.mouse));
 
     resized();
 
@@ -303,9 +311,7 @@ TerminalConsole::~TerminalConsole() {
     State& st = *state_;
     if (st.term == nullptr) return;
     // Attributes, colours, cursor and mouse as the shell expects them; curses does the rest.
-    std::string back = capability("sgr0") + capability("op") + capability("cnorm");
-    if (st.mouseOn) back += kMouseOff;
-    send(back);
+    send(resetCodes(st.depth != ColourDepth::None, st.mouseOn));
     ::endwin();
     terminal::disarmRestore();
     terminal::removeSignalHandlers();
@@ -597,10 +603,8 @@ void TerminalConsole::resized() {
 void TerminalConsole::beforePrinting() {
     State& st = *state_;
     present();
-    std::string back = capability("sgr0") + capability("op") + capability("cnorm");
-    if (st.mouseOn) back += kMouseOff;
+    send(resetCodes(st.depth != ColourDepth::None, st.mouseOn));
     st.mouseOn = false;
-    send(back);
     ::def_prog_mode();
     ::endwin();
     st.suspended = true;

@@ -90,13 +90,15 @@ for entry in "env:NO_COLOR=1:" "option::--no-color"; do
   expect at 5 13 "JANE    " reverse
   expect find "Input Taxpayer's"
   expect colours
-  tm pipe-pane -t nc
-  codes=$(colour_codes "$dir/output.bin")
-  [[ -z $codes ]] || fail "colour codes were sent: $codes"
-  [[ -s "$dir/output.bin" ]] || fail "nothing was seen of the output"
   tm send-keys -t nc F8
   for ((i = 0; i < 400; i++)); do [[ -s "$dir/status" ]] && break; sleep 0.05; done
   [[ $(cat "$dir/status" 2>/dev/null) == 0 ]] || fail "the program did not end normally"
+  # Everything sent from the start to the end, the giving back of the terminal included.
+  sleep 0.2
+  tm pipe-pane -t nc
+  codes=$(colour_codes "$dir/output.bin")
+  [[ -z $codes ]] || fail "colour codes were sent: $codes"
+  grep -q $'\e\\[?1049l' "$dir/output.bin" || fail "the pipe did not see the program leave"
 done
 
 # Without either, the same screen is in colour; an empty NO_COLOR counts as not set.
