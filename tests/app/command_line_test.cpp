@@ -103,6 +103,26 @@ TEST(CommandLine, RegressionSnapshotsThatCouldNotBeWrittenEndedTheRunAsASuccess)
     EXPECT_EQ(r.err, "quorvale: cannot write a snapshot: No space left on device\n");
 }
 
+// The terminal's own settings leave a headless run exactly as it was.
+TEST(CommandLine, TerminalSettingsChangeNothingHeadless) {
+    TempDir dir;
+    const std::string script =
+        readFile(std::string(QUORVALE_SOURCE_DIR) + "/tests/fixtures/whole_case.keys");
+    writeFile("case.keys", script + "{Snap}");
+    const std::string common = "--keys case.keys --clock 1991-03-15T13:05:00 --sound-log ";
+    writeFile("TAXCASES", "");
+    ASSERT_EQ(quorvale(common + "plain.log --snapshots plain.jsonl").status, 0);
+    std::remove("TAXCASES");
+    setenv("NO_COLOR", "1", 1);
+    const Result r =
+        quorvale(common + "set.log --snapshots set.jsonl --no-mouse --no-color --cursor-follows");
+    unsetenv("NO_COLOR");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_GT(readFile("plain.jsonl").size(), 10000u);
+    EXPECT_EQ(readFile("set.jsonl"), readFile("plain.jsonl"));
+    EXPECT_EQ(readFile("set.log"), readFile("plain.log"));
+}
+
 TEST(CommandLine, HelpAndVersion) {
     TempDir dir;
     EXPECT_EQ(quorvale("--help").status, 0);
