@@ -44,7 +44,12 @@ int main(int argc, char** argv) {
                          "for a headless run\n";
             return 2;
         }
-        return runInteractive(options, makeTerminalConsole());
+        TerminalSettings terminal;
+        terminal.mouse = !options.noMouse;
+        const char* noColor = std::getenv("NO_COLOR");
+        terminal.colour = !options.noColor && (noColor == nullptr || *noColor == '\0');
+        terminal.cursorFollows = options.cursorFollows;
+        return runInteractive(options, makeTerminalConsole(terminal));
     } catch (const UsageError& e) {
         std::cerr << "quorvale: " << e.what() << "\n";
         return 2;

@@ -79,6 +79,11 @@ Options parseOptions(const std::vector<std::string>& args, const char* envPasswo
                 throw UsageError("--sound must be auto, tones, bell or off");
         } else if (name == "--sound-wav") {
             o.soundWav = takeValue();
+        } else if (name == "--no-mouse" || name == "--no-color" || name == "--cursor-follows") {
+            if (value) throw UsageError("option " + name + " takes no value");
+            if (name == "--no-mouse") o.noMouse = true;
+            if (name == "--no-color") o.noColor = true;
+            if (name == "--cursor-follows") o.cursorFollows = true;
         } else {
             throw UsageError("unknown option " + args[i]);
         }
@@ -106,7 +111,8 @@ Estimates 1990 US federal income tax on an 80 x 25 colour text screen.
                            default CUPS printer through lp when lp is installed, otherwise
                            the file quorvale-estimate.txt in the current folder; a headless
                            run without --printer prints to no device.
-  --sound MODE             in the terminal: auto (default: tones on the sound device when
+  --sound auto|tones|bell|off
+                           in the terminal: auto (default: tones on the sound device when
                            one opens, else beeps ring the terminal bell), tones (the sound
                            device only), bell (beeps ring the bell, tones are silent) or off
   --sound-wav FILE         write every tone and beep of the run, in order, into one WAV file
@@ -115,9 +121,17 @@ Estimates 1990 US federal income tax on an 80 x 25 colour text screen.
                            a fixed date and time for the whole run
   --default-password WORD  the default password (eight letters A to Z; also the variable
                            QUORVALE_DEFAULT_PASSWORD); default OPENSAFE
-  --help                   this text
+  --no-mouse               in the terminal: leave the mouse to the terminal's own text
+                           selection (by default a click on a key-bar label acts as its key)
+  --no-color               in the terminal: the terminal's default colours, with reverse,
+                           bold and blink marking fields and prompts (also the variable
+                           NO_COLOR, when set and not empty)
+  --cursor-follows         in the terminal: keep the cursor on the field or prompt that
+                           waits, for screen readers and braille displays
+  -h, --help               this text
   --version                the version
 
+In the terminal, Esc then a digit is a function key (1 to 9 for F1 to F9, 0 for F10).
 The case file TAXCASES is kept in the current folder.
 )";
 }

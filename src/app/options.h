@@ -17,6 +17,10 @@ struct Options {
     std::string defaultPassword = "OPENSAFE";
     std::string sound = "auto";  // auto, tones, bell or off
     std::optional<std::string> soundWav;
+    // The terminal only: no mouse mode, no colours, the cursor kept on the waiting field.
+    bool noMouse = false;
+    bool noColor = false;
+    bool cursorFollows = false;
     bool help = false;
     bool version = false;
 };

@@ -57,4 +57,72 @@ std::optional<Key> altKey(char32_t ch) {
     return Key::scan(scan);
 }
 
+std::optional<Key> escDigitKey(char32_t ch) {
+    if (ch == U'0') return Key::scan(keys::kF10);
+    if (ch >= U'1' && ch <= U'9')
+        return Key::scan(static_cast<std::uint8_t>(keys::kF1 + (ch - U'1')));
+    return std::nullopt;
+}
+
+namespace {
+
+constexpr int kShift = 4, kAlt = 8, kCtrl = 16, kMotion = 32;
+constexpr int kMaxCoordinate = 100000;
+
+MouseReport fromButtonBits(int bits, bool press, int column, int row) {
+    MouseReport r;
+    r.modifiers = (bits & (kShift | kAlt | kCtrl)) != 0;
+    r.motion = (bits & kMotion) != 0;
+    r.button = bits & ~(kShift | kAlt | kCtrl | kMotion);
+    r.press = press;
+    r.column = column;
+    r.row = row;
+    return r;
+}
+
+// A decimal number without sign or leading blanks, within limits; advances `text` past it.
+std::optional<int> takeNumber(std::string_view& text) {
+    std::size_t i = 0;
+    long value = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        value = value * 10 + (text[i] - '0');
+        if (value > kMaxCoordinate) return std::nullopt;
+        ++i;
+    }
+    if (i == 0) return std::nullopt;
+    text.remove_prefix(i);
+    return static_cast<int>(value);
+}
+
+}  // namespace
+
+std::optional<MouseReport> parseSgrMouse(std::string_view rest) {
+    const auto bits = takeNumber(rest);
+    if (!bits || rest.empty() || rest.front() != ';') return std::nullopt;
+    rest.remove_prefix(1);
+    const auto column = takeNumber(rest);
+    if (!column || rest.empty() || rest.front() != ';') return std::nullopt;
+    rest.remove_prefix(1);
+    const auto row = takeNumber(rest);
+    if (!row || rest.size() != 1 || (rest.front() != 'M' && rest.front() != 'm'))
+        return std::nullopt;
+    if (*column < 1 || *row < 1) return std::nullopt;
+    return fromButtonBits(*bits, rest.front() == 'M', *column, *row);
+}
+
+std::optional<MouseReport> parseX10Mouse(std::uint32_t button, std::uint32_t column,
+                                         std::uint32_t row) {
+    if (button < 32 || column < 33 || row < 33 || button > 255 || column > 255 || row > 255)
+        return std::nullopt;
+    const int bits = static_cast<int>(button) - 32;
+    // Button 3 is a release, of whichever button it was.
+    const bool release = (bits & 3) == 3 && (bits & 64) == 0;
+    return fromButtonBits(release ? (bits & ~3) : bits, !release, static_cast<int>(column) - 32,
+                          static_cast<int>(row) - 32);
+}
+
+bool isPlainLeftPress(const MouseReport& report) {
+    return report.press && report.button == 0 && !report.motion && !report.modifiers;
+}
+
 }  // namespace quorvale::terminal

@@ -63,8 +63,11 @@ CellLook lookOf(const Cell& cell, ColourDepth depth) {
             look.bold = (fg & 8) != 0 && !look.blank;
             break;
         case ColourDepth::None:
-            look.reverse = bg == 7;
-            look.bold = (fg & 8) != 0 && !look.blank;
+            // The screens' own backgrounds are blue and black; a field, a bar or a notice on any
+            // other (white, red, green ...) is shown reversed. Bright text other than the usual
+            // white (typed amounts, notes) is bold.
+            look.reverse = bg != 0 && bg != 1;
+            look.bold = (fg & 8) != 0 && fg != 15 && !look.blank;
             break;
     }
     return look;

@@ -8,13 +8,26 @@
 
 namespace quorvale {
 
+// What the user chose for the terminal.
+struct TerminalSettings {
+    // Clicks on the key bar's labels act as their keys (xterm's SGR mouse mode); off leaves the
+    // mouse to the terminal's own text selection.
+    bool mouse = true;
+    // Off: the terminal's default colours, with reverse, bold and blink telling the fields,
+    // prompts and messages apart.
+    bool colour = true;
+    // The terminal's cursor stays on the field or prompt that waits even where the screen hides
+    // its cursor, for screen readers and braille displays.
+    bool cursorFollows = false;
+};
+
 // Shows the screen buffer centred in the terminal (a message instead while the window is smaller
 // than 80 x 25) and reads the keyboard as PC keys. The terminal is drawn only when the program
 // asks for a key, and then only where the buffer changed.
 class TerminalConsole : public Console {
 public:
     // Takes over the terminal; throws PlatformError when it cannot be used.
-    TerminalConsole();
+    explicit TerminalConsole(const TerminalSettings& settings = {});
     // Gives the terminal back as it was.
     ~TerminalConsole() override;
     TerminalConsole(const TerminalConsole&) = delete;
@@ -33,7 +46,12 @@ protected:
 private:
     // One character or curses key code from the terminal: the key it stands for, if any.
     std::optional<Key> decode(bool keyCode, std::uint32_t value);
+    // After "Esc [": a mouse report, read to its end; nullopt (and nothing read) when the
+    // characters are not one.
+    std::optional<std::optional<Key>> mouseReport();
+    std::optional<Key> clickAt(int terminalRow, int terminalColumn);
     void resized();
+    void send(const std::string& bytes);
 
     struct State;
     std::unique_ptr<State> state_;
@@ -41,6 +59,6 @@ private:
 
 // Takes over the terminal; it is restored when the console is destroyed, and on every signal
 // that ends the program.
-std::unique_ptr<Console> makeTerminalConsole();
+std::unique_ptr<Console> makeTerminalConsole(const TerminalSettings& settings = {});
 
 }  // namespace quorvale

@@ -56,6 +56,8 @@ TEST(CommandLine, UsageErrorsExitWith2AndSayWhatIsWrong) {
         {"--keys", "needs a value"},
         {"--snapshots s.jsonl", "needs --keys"},
         {"--keys ok.keys --sound loud", "--sound must be"},
+        {"--keys ok.keys --no-mouse=yes", "--no-mouse takes no value"},
+        {"--keys ok.keys --no-color=1", "--no-color takes no value"},
         {"", "must be a terminal"},
     };
     for (const auto& c : cases) {
@@ -109,6 +111,26 @@ TEST(CommandLine, RegressionSnapshotsThatCouldNotBeWrittenEndedTheRunAsASuccess)
     const Result r = quorvale("--keys - --snapshots /dev/full", "x{Snap}y");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "quorvale: cannot write a snapshot: No space left on device\n");
+}
+
+// The terminal's own settings leave a headless run exactly as it was.
+TEST(CommandLine, TerminalSettingsChangeNothingHeadless) {
+    TempDir dir;
+    const std::string script =
+        readFile(std::string(QUORVALE_SOURCE_DIR) + "/tests/fixtures/whole_case.keys");
+    writeFile("case.keys", script + "{Snap}");
+    const std::string common = "--keys case.keys --clock 1991-03-15T13:05:00 --sound-log ";
+    writeFile("TAXCASES", "");
+    ASSERT_EQ(quorvale(common + "plain.log --snapshots plain.jsonl").status, 0);
+    std::remove("TAXCASES");
+    setenv("NO_COLOR", "1", 1);
+    const Result r =
+        quorvale(common + "set.log --snapshots set.jsonl --no-mouse --no-color --cursor-follows");
+    unsetenv("NO_COLOR");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_GT(readFile("plain.jsonl").size(), 10000u);
+    EXPECT_EQ(readFile("set.jsonl"), readFile("plain.jsonl"));
+    EXPECT_EQ(readFile("set.log"), readFile("plain.log"));
 }
 
 TEST(CommandLine, HelpAndVersion) {

@@ -1,12 +1,18 @@
 """Reads a tmux pane captured with `capture-pane -p -e` and checks text and colours at a place.
 
-  terminal_cells.py FILE at ROW COL TEXT [fg=N] [bg=N] [bold] [blink] [steady]
+  terminal_cells.py FILE at ROW COL TEXT [fg=N] [bg=N] [bold] [blink] [reverse] [steady] [plain]
   terminal_cells.py FILE find TEXT
+  terminal_cells.py FILE snapshot SNAPSHOTS N
+  terminal_cells.py FILE colours
 
 Rows and columns count from 1. Colours are terminal colour numbers (0-7, 8-15 bright, or
 "default"); bg is checked on every cell of TEXT, fg and the attributes on its non-blank cells.
+"snapshot" compares the pane's text with the text of snapshot N (from 1) of a headless run's
+JSON Lines (blanks at the ends of rows do not count). "colours" passes when no cell has a colour
+set (every foreground and background is the terminal's default) and no colour code is there.
 Exits 0 when everything matches, 1 otherwise (saying why).
 """
+import json
 import re
 import sys
 
@@ -14,8 +20,8 @@ SGR = re.compile(r"\x1b\[([0-9;:]*)m")
 
 
 def parse(text):
-    """The pane as rows of cells (char, fg, bg, bold, blink)."""
-    state = {"fg": "default", "bg": "default", "bold": False, "blink": False}
+    """The pane as rows of cells (char, fg, bg, bold, blink, reverse)."""
+    state = {"fg": "default", "bg": "default", "bold": False, "blink": False, "reverse": False}
     rows = []
     for line in text.split("\n"):
         cells = []
@@ -30,7 +36,8 @@ def parse(text):
                 end = re.match(r"\x1b[^a-zA-Z]*[a-zA-Z]", line[pos:])
                 pos += end.end() if end else 1
                 continue
-            cells.append((line[pos], state["fg"], state["bg"], state["bold"], state["blink"]))
+            cells.append((line[pos], state["fg"], state["bg"], state["bold"], state["blink"],
+                          state["reverse"]))
             pos += 1
         rows.append(cells)
     return rows
@@ -42,7 +49,7 @@ def apply(state, params):
     while i < len(codes):
         c = codes[i]
         if c == 0:
-            state.update(fg="default", bg="default", bold=False, blink=False)
+            state.update(fg="default", bg="default", bold=False, blink=False, reverse=False)
         elif c == 1:
             state["bold"] = True
         elif c == 22:
@@ -51,6 +58,10 @@ def apply(state, params):
             state["blink"] = True
         elif c == 25:
             state["blink"] = False
+        elif c == 7:
+            state["reverse"] = True
+        elif c == 27:
+            state["reverse"] = False
         elif 30 <= c <= 37:
             state["fg"] = str(c - 30)
         elif 90 <= c <= 97:
@@ -75,6 +86,28 @@ def apply(state, params):
 def main(argv):
     with open(argv[1], encoding="utf-8", errors="replace") as f:
         rows = parse(f.read())
+    if argv[2] == "snapshot":
+        with open(argv[3], encoding="utf-8") as f:
+            snaps = [json.loads(line) for line in f if line.strip()]
+        n = int(argv[4])
+        if n > len(snaps):
+            print(f"no snapshot {n} (there are {len(snaps)})")
+            return 1
+        want = [row.rstrip() for row in snaps[n - 1]["text"]]
+        plain = ["".join(c[0] for c in row).rstrip() for row in rows]
+        plain += [""] * (len(want) - len(plain))
+        for i, (got, exp) in enumerate(zip(plain, want)):
+            if got != exp:
+                print(f"row {i + 1} is '{got}' where snapshot {n} has '{exp}'")
+                return 1
+        return 0
+    if argv[2] == "colours":
+        for r, row in enumerate(rows):
+            for c, (ch, fg, bg, *_) in enumerate(row):
+                if fg != "default" or bg != "default":
+                    print(f"row {r + 1} column {c + 1} ('{ch}'): colours {fg} on {bg}")
+                    return 1
+        return 0
     if argv[2] == "find":
         plain = ["".join(c[0] for c in row) for row in rows]
         if any(argv[3] in line for line in plain):
@@ -92,7 +125,7 @@ def main(argv):
     if shown != text:
         print(f"row {row} column {col}: '{shown}' where '{text}' was expected")
         return 1
-    for i, (ch, fg, bg, bold, blink) in enumerate(cells):
+    for i, (ch, fg, bg, bold, blink, reverse) in enumerate(cells):
         where = f"row {row} column {col + i} ('{ch}')"
         if "bg" in want and bg != want["bg"]:
             print(f"{where}: background {bg}, expected {want['bg']}")
@@ -107,6 +140,12 @@ def main(argv):
             return 1
         if "blink" in want and not blink:
             print(f"{where}: not blinking")
+            return 1
+        if "reverse" in want and not reverse:
+            print(f"{where}: not reversed")
+            return 1
+        if "plain" in want and (reverse or bold or blink):
+            print(f"{where}: not plain")
             return 1
         if "steady" in want and (blink or bold):
             print(f"{where}: blinking or bold")

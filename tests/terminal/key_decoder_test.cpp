@@ -86,5 +86,69 @@ TEST(KeyDecoder, EscFollowedByALetterIsAlt) {
         EXPECT_EQ(altKey(c.ch), c.key) << "character U+" << std::hex << static_cast<unsigned>(c.ch);
 }
 
+TEST(KeyDecoder, EscFollowedByADigitIsAFunctionKey) {
+    const struct {
+        char32_t ch;
+        std::optional<Key> key;
+    } cases[] = {
+        {U'1', scan(59)}, {U'2', scan(60)}, {U'5', scan(63)},  {U'8', scan(66)},
+        {U'9', scan(67)}, {U'0', scan(68)}, {U'a', none},      {U'[', none},
+        {27, none},       {U' ', none},     {U'\u0661', none},  // an Arabic-Indic one
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(escDigitKey(c.ch), c.key)
+            << "character U+" << std::hex << static_cast<unsigned>(c.ch);
+}
+
+TEST(KeyDecoder, SgrMouseReports) {
+    const auto left = parseSgrMouse("0;12;24M");
+    ASSERT_TRUE(left);
+    EXPECT_TRUE(isPlainLeftPress(*left));
+    EXPECT_EQ(left->column, 12);
+    EXPECT_EQ(left->row, 24);
+    const struct {
+        const char* rest;
+        bool parsed;
+        bool acts;  // a plain press of the left button
+    } cases[] = {
+        {"0;1;1M", true, true},     {"0;300;200M", true, true},
+        {"0;12;24m", true, false},   // the release
+        {"1;12;24M", true, false},   // middle button
+        {"2;12;24M", true, false},   // right button
+        {"4;12;24M", true, false},   // with Shift
+        {"16;12;24M", true, false},  // with Ctrl
+        {"32;12;24M", true, false},  // motion
+        {"64;12;24M", true, false},  // wheel
+        {"0;0;24M", false, false},  {"0;12;24", false, false},
+        {"0;12M", false, false},    {"0;12;24MM", false, false},
+        {"0;12;24X", false, false}, {";12;24M", false, false},
+        {"0;-1;24M", false, false}, {"0;99999999999;24M", false, false},
+        {"", false, false},
+    };
+    for (const auto& c : cases) {
+        const auto r = parseSgrMouse(c.rest);
+        EXPECT_EQ(r.has_value(), c.parsed) << c.rest;
+        if (r) {
+            EXPECT_EQ(isPlainLeftPress(*r), c.acts) << c.rest;
+        }
+    }
+}
+
+TEST(KeyDecoder, X10MouseReports) {
+    const auto press = parseX10Mouse(32, 32 + 12, 32 + 24);
+    ASSERT_TRUE(press);
+    EXPECT_TRUE(isPlainLeftPress(*press));
+    EXPECT_EQ(press->column, 12);
+    EXPECT_EQ(press->row, 24);
+    const auto release = parseX10Mouse(32 + 3, 33, 33);
+    ASSERT_TRUE(release);
+    EXPECT_FALSE(isPlainLeftPress(*release));
+    EXPECT_FALSE(isPlainLeftPress(*parseX10Mouse(32 + 2, 33, 33)));
+    EXPECT_FALSE(isPlainLeftPress(*parseX10Mouse(32 + 64, 33, 33)));
+    EXPECT_FALSE(parseX10Mouse(10, 33, 33));
+    EXPECT_FALSE(parseX10Mouse(32, 32, 33));
+    EXPECT_FALSE(parseX10Mouse(32, 33, 300));
+}
+
 }  // namespace
 }  // namespace quorvale::terminal

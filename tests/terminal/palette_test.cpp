@@ -105,11 +105,36 @@ TEST(Palette, CellsDrawnBlank) {
     }
 }
 
-TEST(Palette, WithoutColoursLightBackgroundsAreReversed) {
-    EXPECT_TRUE(lookOf(Cell{'X', 0, 7}, ColourDepth::None).reverse);
-    EXPECT_FALSE(lookOf(Cell{'X', 15, 9}, ColourDepth::None).reverse);
-    EXPECT_TRUE(lookOf(Cell{'X', 15, 9}, ColourDepth::None).bold);
-    EXPECT_TRUE(lookOf(Cell{'X', 30, 10}, ColourDepth::None).blink);
+// Without colours every field, bar and notice still stands apart from the usual text: the
+// screens' own backgrounds (blue, black) are plain, any other is reversed; bright text other
+// than the usual white is bold; blinking stays blinking.
+TEST(Palette, WithoutColoursFieldsBarsAndNoticesStandApart) {
+    const struct {
+        int fg, bg;
+        bool reverse, bold, blink;
+        const char* what;
+    } cases[] = {
+        {15, 9, false, false, false, "usual text"},
+        {7, 9, false, false, false, "key bar label"},
+        {14, 9, false, true, false, "typed amount"},
+        {12, 9, false, true, false, "light red note"},
+        {0, 7, true, false, false, "name field, black on white"},
+        {9, 15, true, true, false, "blue on bright white"},
+        {0, 4, true, false, false, "refusal, black on red"},
+        {7, 12, true, false, false, "NOT SAVED, grey on light red"},
+        {29, 9, false, true, true, "blinking <F1>"},
+        {30, 10, true, true, true, "blinking on green"},
+        {15, 0, false, false, false, "white on black"},
+    };
+    for (const auto& c : cases) {
+        const CellLook look =
+            lookOf(Cell{'X', static_cast<std::uint8_t>(c.fg), static_cast<std::uint8_t>(c.bg)},
+                   ColourDepth::None);
+        EXPECT_EQ(look.reverse, c.reverse) << c.what;
+        EXPECT_EQ(look.bold, c.bold) << c.what;
+        EXPECT_EQ(look.blink, c.blink) << c.what;
+        EXPECT_EQ(look.pair, 0) << c.what;
+    }
 }
 
 TEST(Palette, BorderTakesAllSixteenColoursWhereItCan) {
