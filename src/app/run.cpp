@@ -98,7 +98,8 @@ std::string readKeyScript(const std::string& path, std::size_t limit) {
         if (n == 0) return text;
         if (static_cast<std::size_t>(n) > limit - text.size())
             throw UsageError("the key script " + name + " is larger than " +
-                             std::to_string(limit >> 20) + " MiB");
+                             (limit % (1 << 20) == 0 ? std::to_string(limit >> 20) + " MiB"
+                                                     : std::to_string(limit) + " bytes"));
         text.append(chunk.data(), static_cast<std::size_t>(n));
     }
 }

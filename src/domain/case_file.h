@@ -1,7 +1,7 @@
 #pragma once
 // TAXCASES: fixed 128-byte records in the current directory. Record 1 holds the encoded
-// password, record n the case numbered n - 1. Every operation opens the file, works and closes
-// it again; nothing stays open while a screen waits for a key.
+// password, record n the case numbered n - 1. Every operation opens the file, locks it, works
+// and closes it again; nothing stays open (or locked) while a screen waits for a key.
 #include <array>
 #include <chrono>
 #include <cstdint>

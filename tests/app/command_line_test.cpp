@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "app/options.h"
+#include "app/run.h"
 #include "support/harness.h"
 
 namespace quorvale {
@@ -140,6 +142,30 @@ TEST(CommandLine, HelpAndVersion) {
     EXPECT_NE(readFile("out.txt").find("at most 64 MiB"), std::string::npos);
     EXPECT_EQ(quorvale("--version").status, 0);
     EXPECT_EQ(readFile("out.txt"), "quorvale 3.1\n");
+}
+
+TEST(KeyScriptFile, IsReadWholeUpToItsLimitAndNoFurther) {
+    TempDir dir;
+    writeFile("ten.keys", "0123456789");
+    std::filesystem::create_directory("folder.keys");
+    EXPECT_EQ(readKeyScript("ten.keys", 10), "0123456789");
+    const struct {
+        const char* path;
+        std::size_t limit;
+        const char* says;
+    } refused[] = {
+        {"ten.keys", 9, "the key script ten.keys is larger than 9 bytes"},
+        {"folder.keys", 100, "the key script folder.keys is a folder"},
+        {"missing.keys", 100, "cannot read the key script missing.keys: No such file"},
+    };
+    for (const auto& c : refused) {
+        try {
+            readKeyScript(c.path, c.limit);
+            ADD_FAILURE() << "read: " << c.path;
+        } catch (const UsageError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+    }
 }
 
 }  // namespace

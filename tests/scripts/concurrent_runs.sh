@@ -98,6 +98,7 @@ done
 # second run, which changes the wages of the case and saves it. Then the first saves twice.
 # The called-up case (single) answers its two age and blindness questions on the way.
 TO_PAGE4='1{Enter}{F1}NN {F1}{F1}{F1}'
+before=$failures
 TO_PAGE1='1{Enter}{F1}NN '
 for ((round = 1; round <= rounds; round++)); do
   dir="$work/overwrite-$round"
@@ -130,7 +131,7 @@ if problems:
     sys.exit("\n".join(problems))
 PY
 done
-echo "one case, two runs: $rounds rounds, the second run's change kept each time, the first told and its case appended"
+((failures > before)) || echo "one case, two runs: $rounds rounds, the second run's change kept each time, the first told and its case appended"
 
 # --- a run that holds the file too long ------------------------------------------------------
 # Another program holds a shared lock on TAXCASES, as a run listing the cases would (a POSIX
@@ -150,6 +151,7 @@ holder=$!
 cleanups+=("kill $holder 2>/dev/null")
 for ((i = 0; i < 200; i++)); do [[ -e "$out/held.ready" ]] && break; sleep 0.05; done
 started=$SECONDS
+before=$failures
 run "$dir" "$START$CASE{F6}{Snap}{Alt-P}x{F6}{Snap}" "$out/held" --printer "|cat >/dev/null; kill $holder"
 waited=$((SECONDS - started))
 shows "$out/held" 1 "NOT SAVED: TAXCASES is in use by another run (waited 3 s)." "The case is still here"
@@ -157,10 +159,11 @@ shows "$out/held" 2 "SAVED        Rec. # 2"
 cmp -s "$dir/TAXCASES" <(cat "$out/held.before" "$work/case.record") ||
   fail "the case was not saved whole once the file was free: $(stat -c %s "$dir/TAXCASES") bytes"
 ((waited < 20)) || fail "the run took $waited s"
-echo "a file held by another program: the save told after 3 s, saved by the next F6 (run took ${waited} s)"
+((failures > before)) || echo "a file held by another program: the save told after 3 s, saved by the next F6 (run took ${waited} s)"
 
 # --- the password set-up ---------------------------------------------------------------------
 if command -v strace >/dev/null && strace -o /dev/null true 2>/dev/null; then
+  before=$failures
   for ((round = 1; round <= rounds; round++)); do
     dir="$work/setup-$round"
     mkdir -p "$dir"
@@ -196,7 +199,7 @@ if command -v strace >/dev/null && strace -o /dev/null true 2>/dev/null; then
     run "$dir" "{Enter}SECONDPW{Enter}{F10}{Snap}" "$out/setup3-$round"
     shows "$out/setup3-$round" 1 "RECORDS ON FILE"
   done
-  echo "password set-up: $rounds rounds, the first run told each time, the second password kept"
+  ((failures > before)) || echo "password set-up: $rounds rounds, the first run told each time, the second password kept"
 else
   echo "note: strace cannot trace here; the password set-up race is not checked" >&2
 fi

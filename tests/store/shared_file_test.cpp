@@ -9,11 +9,17 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "domain/tax_case.h"
+#include "console/key_script.h"
+#include "console/script_console.h"
+#include "core/flow.h"
+#include "core/session.h"
 #include "domain/case_file.h"
+#include "domain/tax_case.h"
+#include "store/password.h"
 #include "store/store_fixtures.h"
 #include "support/harness.h"
 #include "support/screen_text.h"
@@ -30,6 +36,7 @@ using testing::runScript;
 using testing::showsAt;
 using testing::storedRecord;
 using testing::TempDir;
+using testing::textAt;
 using testing::writeCaseFile;
 using testing::writeFile;
 
@@ -250,6 +257,56 @@ TEST(CaseFileAccess, AFileShorterThanOneRecordIsLeftAsItIs) {
         EXPECT_TRUE(showsAt(save.screen(), 21, 3, "NOT SAVED: " + problem.substr(0, 55)))
             << dump(save.screen());
         EXPECT_EQ(readFile(kCaseFileName), bytes);
+    }
+}
+
+// A console on which another run sets up its password (SECONDPW) while this run waits at its
+// own set-up prompt.
+class OtherRunSetsUpMeanwhile : public ScriptConsole {
+public:
+    using ScriptConsole::ScriptConsole;
+    Key waitKey() override {
+        otherRun();
+        return ScriptConsole::waitKey();
+    }
+    std::optional<Key> pollKey() override {
+        otherRun();
+        return ScriptConsole::pollKey();
+    }
+
+private:
+    void otherRun() {
+        if (done_ || textAt(screen(), 5, 29, 26) != "Set Up Personal 'PASSWORD'") return;
+        writeCaseFile({}, "SECONDPW");
+        done_ = true;
+    }
+    bool done_ = false;
+};
+
+TEST(PasswordSetUpRace, APasswordSetUpMeanwhileStaysAndThePromptComesAgain) {
+    const struct {
+        const char* keys;  // after the set-up was told
+        bool access;
+    } cases[] = {{" FIRSTONE{Enter}", false}, {" SECONDPW{Enter}", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        TempDir dir;
+        OtherRunSetsUpMeanwhile told(parseKeyScript("{Enter}FIRSTONE{Enter}{Enter}"));
+        Session first(told);
+        EXPECT_THROW(runFlow(first), ScriptExhausted);
+        EXPECT_TRUE(showsAt(told.screen(), 11, 27, "PASSWORD NOT SET UP.")) << dump(told.screen());
+        EXPECT_TRUE(
+            showsAt(told.screen(), 17, 3, "Another run set up a password for TAXCASES meanwhile."));
+        const std::string secondRun = readFile(kCaseFileName);
+        EXPECT_EQ(secondRun, testing::bytesOf(passwordRecord(TaxCase{}, "SECONDPW")));
+
+        OtherRunSetsUpMeanwhile again(parseKeyScript("{Enter}FIRSTONE{Enter}{Enter}"s + c.keys));
+        writeFile(kCaseFileName, "");
+        Session second(again);
+        EXPECT_THROW(runFlow(second), ScriptExhausted);
+        EXPECT_EQ(second.run.screenContext, ScreenContext::Identification) << dump(again.screen());
+        EXPECT_EQ(second.run.passwordOk, c.access);
+        EXPECT_EQ(readFile(kCaseFileName), secondRun);
     }
 }
 
