@@ -270,6 +270,15 @@ TerminalConsole::TerminalConsole(const TerminalSettings& settings)
                             "): unknown terminal type or no terminal description");
     }
     ::set_term(st.term);
+    if (!hasCapability("cup")) {
+        ::endwin();
+        terminal::removeSignalHandlers();
+        ::delscreen(st.term);
+        st.term = nullptr;
+        const char* term = std::getenv("TERM");
+        throw PlatformError("cannot use the terminal (TERM=" + std::string(term ? term : "") +
+                            "): it cannot place the cursor");
+    }
     // Raw: Ctrl-C, Ctrl-S, Ctrl-Q and Ctrl-Z are keys of the program, not of the terminal.
     ::raw();
     ::noecho();
