@@ -12,6 +12,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -276,8 +277,7 @@ TerminalConsole::TerminalConsole(const TerminalSettings& settings)
     ::set_term(st.term);
     // A terminal that cannot place the cursor (TERM=dumb, a printing terminal) cannot show the
     // screen at all.
-    const char* cup = ::tigetstr("cup");
-    if (cup == nullptr || cup == reinterpret_cast<char*>(-1)) {
+    if (!hasCapability("cup")) {
         ::endwin();
         ::delscreen(st.term);
         st.term = nullptr;

@@ -191,6 +191,12 @@ expect at 1 40 "╔══" fg=11 bg=4
 tm send-keys -t smoke q
 ended 0
 
+# A terminal that cannot place its cursor is refused with a message, and left as it was.
+start dumb 80 25 dumb C.UTF-8
+ended 1
+grep -q "TERM=dumb): it cannot place the cursor" "$dir/stderr.txt" ||
+  fail "no message for a terminal without cursor placement: $(cat "$dir/stderr.txt")"
+
 # Signals end the program with the signal's own status and the terminal given back. A sanitizer
 # build would report the crash signals itself; these runs look at the plain default action.
 sanitizer_off="ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/main_loop.h"
 #include "console/key_script.h"
 #include "console/script_console.h"
 #include "core/flow.h"
