@@ -2,7 +2,8 @@
 # The sound library (libpulse-simple and the libraries it pulls in) is not linked: it is loaded
 # only when a sound device is wanted. A headless run, --version, --help and a terminal run with
 # --sound off or --sound bell load none of it; a terminal run with --sound tones does (the
-# check below sees a load when there is one). Usage: sound_lazy_load.sh path/to/quorvale
+# check below sees a load when there is one); where it cannot be used, beeps ring the bell.
+# Usage: sound_lazy_load.sh path/to/quorvale
 set -u
 bin=${1:?usage: sound_lazy_load.sh path/to/quorvale}
 bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
@@ -58,6 +59,23 @@ else
   [[ -z $(loaded bell) ]] || fail "--sound bell loaded $(loaded bell)"
   [[ $(loaded tones) == *libpulse-simple.so.0* ]] ||
     fail "--sound tones did not load the sound library (saw: $(loaded tones))"
+fi
+
+# Where the library cannot be used (here a stand-in without its functions comes first on the
+# library path), auto mode rings the bell for beeps, as without a device, and says nothing.
+probe="$(dirname "$bin")/quorvale_tone_probe"
+if [[ -x $probe ]] && command -v g++ >/dev/null; then
+  mkdir -p "$work/fakelib"
+  printf 'int quorvale_not_the_sound_library = 1;\n' > "$work/fake.cpp"
+  g++ -shared -fPIC -o "$work/fakelib/libpulse-simple.so.0" "$work/fake.cpp"
+  out=$(printf 'beep\ntone 750 0.7\nbeep\n' | LD_LIBRARY_PATH="$work/fakelib" LD_DEBUG=files \
+    LD_DEBUG_OUTPUT="$work/ld-fake" "$probe" --sound auto --wait 0 2> "$work/fake.err")
+  [[ $(loaded fake) == *"$work/fakelib/libpulse-simple.so.0"* ]] ||
+    fail "the stand-in library was not the one tried (saw: $(loaded fake))"
+  [[ $out == $'bell\nbell' ]] || fail "without a usable library the beeps gave '$out', not two bells"
+  [[ ! -s "$work/fake.err" ]] || fail "without a usable library: $(cat "$work/fake.err")"
+else
+  echo "no quorvale_tone_probe or g++: the check without a usable library is skipped"
 fi
 
 if ((failures > 0)); then
