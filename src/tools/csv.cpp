@@ -53,6 +53,9 @@ bool CsvReader::readLine() {
 }
 
 void CsvReader::feed() {
+    for (char c : chunk_) quotesSinceIdle_ += c == '"';
+    parserIdle_ = quotesSinceIdle_ % 2 == 0 && !chunk_.empty() && chunk_.back() == '\n';
+    if (parserIdle_) quotesSinceIdle_ = 0;
     if (csv_parse(parser_.get(), chunk_.data(), chunk_.size(), onField, onRecord, this) !=
         chunk_.size())
         fail();
@@ -77,11 +80,10 @@ bool CsvReader::next(std::vector<std::string>& fields) {
 }
 
 bool CsvReader::next(std::vector<std::string_view>& fields) {
-    // Between records (nothing parsed and waiting, no record begun), a line that holds no quote
-    // and no carriage return but its line end is one record of plain fields: the parser would
-    // split it at the commas just the same.
-    while (readyNext_ == ready_.size() && fieldCount_ == 0 && !finished_ &&
-           nextRecordLine_ == linesFed_ + 1) {
+    // Between records (nothing parsed and waiting, nothing begun in the parser), a line that
+    // holds no quote and no carriage return but its line end is one record of plain fields: the
+    // parser would split it at the commas just the same.
+    while (readyNext_ == ready_.size() && parserIdle_ && !finished_) {
         if (!readLine()) break;
         std::string_view text = chunk_;
         if (!text.empty() && text.back() == '\n') text.remove_suffix(1);

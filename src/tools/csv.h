@@ -55,8 +55,12 @@ private:
     std::size_t fieldCount_ = 0;
     std::string chunk_;
     std::vector<std::string> held_;  // the record the views of a quoted line point into
-    long linesFed_ = 0;              // lines handed to the parser so far
-    long nextRecordLine_ = 1;        // where the record being built began
+    // Whether the parser has nothing begun: the last text it was given ended with a line end
+    // outside quotes. In strict reading a quote is outside a quoted field after an even count.
+    bool parserIdle_ = true;
+    long quotesSinceIdle_ = 0;
+    long linesFed_ = 0;        // lines handed to the parser so far
+    long nextRecordLine_ = 1;  // where the record being built began
     std::vector<long> readyLines_;
     long recordLine_ = 0;
     bool finished_ = false;

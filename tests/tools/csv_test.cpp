@@ -88,6 +88,19 @@ TEST(Csv, ViewsReadTheSameRecordsAsCopies) {
     EXPECT_EQ(viewed.size(), 9u);
 }
 
+// A carriage return ends a record inside a line; what follows it on that line may open a quoted
+// field that runs on over the next lines, so the next line is not a record of its own.
+TEST(Csv, ViewsFollowAQuotedFieldBegunAfterACarriageReturn) {
+    const std::string text = "a,b\r\"c\n\nstill, c\nc\",d\ne,f\n";
+    std::istringstream in(text);
+    CsvReader reader(in);
+    std::vector<std::string_view> views;
+    Rows viewed;
+    while (reader.next(views)) viewed.emplace_back(views.begin(), views.end());
+    EXPECT_EQ(viewed, readAll(text));
+    EXPECT_EQ(viewed, (Rows{{"a", "b"}, {"c\n\nstill, c\nc", "d"}, {"e", "f"}}));
+}
+
 TEST(Csv, ViewsNameTheLineOfAMalformedRecord) {
     std::istringstream in("a,b\n1,2\nx\"y,z\n");
     CsvReader reader(in);
