@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -68,36 +69,39 @@ std::string number(double x) {
     return std::string(buf, r.ptr);
 }
 
-void appendWhole(std::string& out, double x) {
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(x));
-    out.append(buf, r.ptr);
+// The writers of one output row put their characters at p and return the end; a row takes at
+// most kRowBytes.
+constexpr std::size_t kRowBytes = 1024;
+
+char* putText(char* p, std::string_view text) {
+    std::memcpy(p, text.data(), text.size());
+    return p + text.size();
+}
+
+char* putWhole(char* p, double x) {
+    return std::to_chars(p, p + 24, static_cast<long long>(x)).ptr;
 }
 
 // Two decimals, halves of a cent away from zero; never -0.00.
-void appendAmount(std::string& out, double x) {
-    if (!(std::fabs(x) < 1e15)) {  // beyond what the input allows; kept exact all the same
-        char buf[400];
-        const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 2);
-        out.append(buf, r.ptr);
-        return;
-    }
-    long long c = static_cast<long long>(x < 0 ? x * 100 - 0.5 : x * 100 + 0.5);
-    if (c < 0) {
-        out += '-';
-        c = -c;
-    }
-    char buf[24];
-    char* p = buf + sizeof buf;
-    *--p = static_cast<char>('0' + c % 10);
-    *--p = static_cast<char>('0' + c / 10 % 10);
-    *--p = '.';
+char* putAmount(char* p, double x) {
+    if (!(std::fabs(x) < 1e15))  // beyond what the input allows; written in full all the same
+        return std::to_chars(p, p + 48, x, std::chars_format::scientific, 6).ptr;
+    const double scaled = x < 0 ? x * -100 + 0.5 : x * 100 + 0.5;
+    auto c = static_cast<unsigned long long>(scaled);
+    if (x < 0 && c > 0) *p++ = '-';
+    char digits[24];
+    char* d = digits + sizeof digits;
+    *--d = static_cast<char>('0' + c % 10);
+    *--d = static_cast<char>('0' + c / 10 % 10);
+    *--d = '.';
     c /= 100;
     do {
-        *--p = static_cast<char>('0' + c % 10);
+        *--d = static_cast<char>('0' + c % 10);
         c /= 10;
     } while (c > 0);
-    out.append(p, buf + sizeof buf);
+    const auto n = static_cast<std::size_t>(digits + sizeof digits - d);
+    std::memcpy(p, d, n);
+    return p + n;
 }
 
 constexpr char kBasicHeader[] = "taxsimid,year,state,fiitax,siitax,fica,frate,srate,ficar,tfica";
@@ -105,19 +109,21 @@ constexpr char kDetailHeader[] = ",v10,v12,v13,v14,v17,v18,v24,v25,v28";
 
 void appendResults(std::string& out, const taxsim::Row& row, const taxsim::Results& r,
                    bool detail) {
-    appendWhole(out, row[taxsim::TaxsimId]);
-    out += ",1990,0,";
-    appendAmount(out, r.fiitax);
-    out += ",0.00,0.00,";
-    appendAmount(out, r.frate);
-    out += ",0.00,0.00,0.00";
+    char line[kRowBytes];
+    char* p = putWhole(line, row[taxsim::TaxsimId]);
+    p = putText(p, ",1990,0,");
+    p = putAmount(p, r.fiitax);
+    p = putText(p, ",0.00,0.00,");
+    p = putAmount(p, r.frate);
+    p = putText(p, ",0.00,0.00,0.00");
     if (detail) {
         for (double v : {r.v10, r.v12, r.v13, r.v14, r.v17, r.v18, r.v24, r.v25, r.v28}) {
-            out += ',';
-            appendAmount(out, v);
+            *p++ = ',';
+            p = putAmount(p, v);
         }
     }
-    out += "\r\n";
+    p = putText(p, "\r\n");
+    out.append(line, p);
 }
 
 class Run {
