@@ -43,7 +43,10 @@ Header readHeader(const std::vector<std::string_view>& fields, long line) {
     std::vector<bool> seen(taxsim::kColumnCount, false);
     const std::string where = "header (line " + std::to_string(line) + ")";
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        const std::string name = lowered(trimmedField(fields[i]));
+        std::string_view text = fields[i];
+        // A spreadsheet may begin the file with a byte order mark.
+        if (i == 0 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+        const std::string name = lowered(trimmedField(text));
         if (name.empty())
             throw InputError{where + ": field " + std::to_string(i + 1) + " has no column name"};
         for (const std::string& earlier : h.names)

@@ -326,6 +326,18 @@ TEST(TaxsimCommand, BadHeadersAndArguments) {
               "tfica\r\n");
 }
 
+TEST(TaxsimCommand, AByteOrderMarkAndAnOutputThatFails) {
+    Output o = run("\xEF\xBB\xBFtaxsimid,year,mstat,pwages\n5,1990,1,20000\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("\r\n5,1990,0,2205.00,"), std::string::npos) << o.out;
+
+    std::istringstream in("year,mstat\n1990,1\n");
+    std::ostringstream out, err;
+    out.setstate(std::ios::badbit);
+    EXPECT_EQ(runTaxsim({}, in, out, err), 1);
+    EXPECT_NE(err.str().find("the output cannot be written"), std::string::npos) << err.str();
+}
+
 TEST(TaxsimCommand, VersionAndProvenanceFile) {
     EXPECT_EQ(run("", {"--version"}).out, "quorvale 3.1.0\n");
     EXPECT_NE(run("", {"--help"}).out.find("Usage: quorvale taxsim"), std::string::npos);
