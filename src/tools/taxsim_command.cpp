@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <string_view>
 
 #include "tools/csv.h"
@@ -22,6 +23,18 @@ using taxsim::Column;
 struct InputError {
     std::string what;
 };
+
+// A field as a message quotes it: control characters and bytes above 126 as '?', at most 40
+// characters, so that no input can write escape sequences onto the terminal.
+std::string shown(std::string_view text) {
+    std::string out;
+    for (char c : text.substr(0, 40)) {
+        const auto u = static_cast<unsigned char>(c);
+        out += u >= 32 && u < 127 ? c : '?';
+    }
+    if (text.size() > 40) out += "...";
+    return out;
+}
 
 std::string lowered(std::string_view s) {
     std::string out(s);
@@ -41,6 +54,7 @@ struct Header {
 Header readHeader(const std::vector<std::string_view>& fields, long line) {
     Header h;
     std::vector<bool> seen(taxsim::kColumnCount, false);
+    std::set<std::string> names;
     const std::string where = "header (line " + std::to_string(line) + ")";
     for (std::size_t i = 0; i < fields.size(); ++i) {
         std::string_view text = fields[i];
@@ -49,8 +63,8 @@ Header readHeader(const std::vector<std::string_view>& fields, long line) {
         const std::string name = lowered(trimmedField(text));
         if (name.empty())
             throw InputError{where + ": field " + std::to_string(i + 1) + " has no column name"};
-        for (const std::string& earlier : h.names)
-            if (earlier == name) throw InputError{where + ": the column " + name + " is twice"};
+        if (!names.insert(name).second)
+            throw InputError{where + ": the column " + shown(name) + " is twice"};
         const std::optional<Column> c = taxsim::columnNamed(name);
         if (c) {
             seen[*c] = true;
@@ -200,8 +214,8 @@ private:
             const std::optional<double> value = readNumberField(fields_[i]);
             if (!value || !(std::fabs(*value) <= kLargestAmount) ||
                 (!header.columns[i] && *value != 0))
-                throw InputError{whereRow(header, rowNo) + ", column " + header.names[i] + ": " +
-                                 fieldProblem(fields_[i], value)};
+                throw InputError{whereRow(header, rowNo) + ", column " + shown(header.names[i]) +
+                                 ": " + fieldProblem(fields_[i], value)};
             if (header.columns[i]) row[*header.columns[i]] = *value;
         }
         if (const auto problem = taxsim::checkRow(row))
@@ -211,9 +225,9 @@ private:
     }
 
     static std::string fieldProblem(std::string_view text, std::optional<double> value) {
-        if (!value) return "\"" + std::string(text) + "\" is not a number";
+        if (!value) return "\"" + shown(text) + "\" is not a number";
         if (!(std::fabs(*value) <= kLargestAmount))
-            return std::string(text) + " is beyond the largest amount, 1e9";
+            return shown(text) + " is beyond the largest amount, 1e9";
         return "this calculator does not read the column; a value other than 0 would be ignored";
     }
 
