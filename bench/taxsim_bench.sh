@@ -7,6 +7,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 quorvale=${1:-$here/../build/quorvale}
 rows=${2:-1000000}
 core=${CORE:-$(($(nproc) - 1))}
+[[ -x /usr/bin/time ]] || { echo "needs GNU time: apt-get install -y time" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 python3 "$here/taxsim_rows.py" "$rows" > "$work/rows.csv"
