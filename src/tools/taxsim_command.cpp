@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -302,6 +303,11 @@ int runTaxsim(const std::vector<std::string>& args, std::istream& in, std::ostre
     std::ifstream opened;
     std::istream* input = &in;
     if (file && *file != "-") {
+        std::error_code ec;
+        if (std::filesystem::is_directory(*file, ec)) {
+            err << "quorvale taxsim: cannot read " << *file << ": it is a folder\n";
+            return 2;
+        }
         opened.open(*file, std::ios::binary);
         if (!opened) {
             err << "quorvale taxsim: cannot open " << *file << "\n";

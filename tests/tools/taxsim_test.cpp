@@ -312,6 +312,7 @@ TEST(TaxsimCommand, BadHeadersAndArguments) {
         {"year,mstat\n", {"--bogus"}, "unknown option --bogus"},
         {"year,mstat\n", {"a.csv", "b.csv"}, "one input file only"},
         {"year,mstat\n", {"/nonexistent/rows.csv"}, "cannot open /nonexistent/rows.csv"},
+        {"year,mstat\n", {"/"}, "cannot read /: it is a folder"},
     };
     for (const Bad& b : bad) {
         const Output o = run(b.input, b.args);
