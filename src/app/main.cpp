@@ -8,6 +8,7 @@
 #include <iostream>
 #include <iterator>
 #include <sstream>
+#include <string_view>
 
 #include "app/options.h"
 #include "app/run.h"
@@ -15,10 +16,15 @@
 #include "console/platform_error.h"
 #include "console/script_console.h"
 #include "terminal/terminal_console.h"
+#include "tools/taxsim_command.h"
+#include "tools/whatif_command.h"
 
 using namespace quorvale;
 
 int main(int argc, char** argv) {
+    // The command-line tools beside the screens.
+    if (argc > 1 && std::string_view(argv[1]) == "taxsim") return taxsimCommand(argc, argv);
+    if (argc > 1 && std::string_view(argv[1]) == "whatif") return whatifCommand(argc, argv);
     Options options;
     try {
         options = parseOptions(std::vector<std::string>(argv + 1, argv + argc),

@@ -100,6 +100,8 @@ Options parseOptions(const std::vector<std::string>& args, const char* envPasswo
 
 std::string usageText() {
     return R"(Usage: quorvale [options]
+       quorvale taxsim [FILE|-]     1990 tax for rows of TAXSIM input (CSV); see taxsim --help
+       quorvale whatif --case N ... a stored case with one line varied; see whatif --help
 
 Estimates 1990 US federal income tax on an 80 x 25 colour text screen.
 

@@ -39,30 +39,80 @@ void CsvReader::onRecord(int, void* self) {
 
 void CsvReader::fail() { throw CsvError(nextRecordLine_, csv_strerror(csv_error(parser_.get()))); }
 
+// One more line of the input into chunk_, its line end kept; false at the end of the input.
+bool CsvReader::readLine() {
+    if (!std::getline(in_, chunk_)) {
+        if (in_.bad()) throw CsvError(linesFed_, "the input cannot be read");
+        return false;
+    }
+    if (!in_.eof()) chunk_.push_back('\n');
+    ++linesFed_;
+    // A blank line between records begins no record.
+    if (fieldCount_ == 0 && (chunk_ == "\n" || chunk_ == "\r\n")) nextRecordLine_ = linesFed_ + 1;
+    return true;
+}
+
+void CsvReader::feed() {
+    for (char c : chunk_) quotesSinceIdle_ += c == '"';
+    parserIdle_ = quotesSinceIdle_ % 2 == 0 && !chunk_.empty() && chunk_.back() == '\n';
+    if (parserIdle_) quotesSinceIdle_ = 0;
+    if (csv_parse(parser_.get(), chunk_.data(), chunk_.size(), onField, onRecord, this) !=
+        chunk_.size())
+        fail();
+}
+
 bool CsvReader::next(std::vector<std::string>& fields) {
     while (readyNext_ == ready_.size()) {
         ready_.clear();
         readyLines_.clear();
         readyNext_ = 0;
         if (finished_) return false;
-        if (std::getline(in_, chunk_)) {
-            const bool ended = !in_.eof();
-            if (ended) chunk_.push_back('\n');
-            ++linesFed_;
-            // A blank line between records begins no record.
-            if (fieldCount_ == 0 && (chunk_ == "\n" || chunk_ == "\r\n"))
-                nextRecordLine_ = linesFed_ + 1;
-            if (csv_parse(parser_.get(), chunk_.data(), chunk_.size(), onField, onRecord, this) !=
-                chunk_.size())
-                fail();
+        if (readLine()) {
+            feed();
             continue;
         }
-        if (in_.bad()) throw CsvError(linesFed_, "the input cannot be read");
         finished_ = true;
         if (csv_fini(parser_.get(), onField, onRecord, this) != 0) fail();
     }
     recordLine_ = readyLines_[readyNext_];
     fields.swap(ready_[readyNext_++]);
+    return true;
+}
+
+bool CsvReader::next(std::vector<std::string_view>& fields) {
+    // Between records (nothing parsed and waiting, nothing begun in the parser), a line that
+    // holds no quote and no carriage return but its line end is one record of plain fields: the
+    // parser would split it at the commas just the same.
+    while (readyNext_ == ready_.size() && parserIdle_ && !finished_) {
+        if (!readLine()) break;
+        std::string_view text = chunk_;
+        if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+        if (text.empty()) continue;  // a blank line
+        fields.clear();
+        const char* begin = text.data();
+        const char* const end = begin + text.size();
+        bool plain = true;
+        for (const char* p = begin; p != end; ++p) {
+            if (*p == ',') {
+                fields.emplace_back(begin, static_cast<std::size_t>(p - begin));
+                begin = p + 1;
+            } else if (*p == '"' || *p == '\r') {
+                plain = false;
+                break;
+            }
+        }
+        if (!plain) {
+            feed();
+            break;
+        }
+        fields.emplace_back(begin, static_cast<std::size_t>(end - begin));
+        recordLine_ = linesFed_;
+        nextRecordLine_ = linesFed_ + 1;
+        return true;
+    }
+    if (!next(held_)) return false;
+    fields.assign(held_.begin(), held_.end());
     return true;
 }
 

@@ -34,6 +34,9 @@ public:
     // The next record; false at the end of the input. A malformed input (an unclosed quote, a
     // quote inside an unquoted field) throws CsvError naming its line.
     bool next(std::vector<std::string>& fields);
+    // The same record as views of its fields, valid until the next call. A line without quotes
+    // is split where it lies, without copying: the fast way through a large file.
+    bool next(std::vector<std::string_view>& fields);
     // The line of the input on which the record last read began, counted from 1.
     long line() const { return recordLine_; }
 
@@ -41,6 +44,8 @@ private:
     static void onField(void* text, std::size_t length, void* self);
     static void onRecord(int terminator, void* self);
     void fail();
+    bool readLine();
+    void feed();
 
     std::istream& in_;
     std::unique_ptr<csv_parser> parser_;
@@ -49,6 +54,11 @@ private:
     std::vector<std::string> building_;
     std::size_t fieldCount_ = 0;
     std::string chunk_;
+    std::vector<std::string> held_;  // the record the views of a quoted line point into
+    // Whether the parser has nothing begun: the last text it was given ended with a line end
+    // outside quotes. In strict reading a quote is outside a quoted field after an even count.
+    bool parserIdle_ = true;
+    long quotesSinceIdle_ = 0;
     long linesFed_ = 0;        // lines handed to the parser so far
     long nextRecordLine_ = 1;  // where the record being built began
     std::vector<long> readyLines_;

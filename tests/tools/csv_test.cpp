@@ -58,5 +58,62 @@ TEST(Csv, WrittenFieldsReadBack) {
     EXPECT_EQ(readAll(text), (Rows{fields, {"1", "2"}}));
 }
 
+// The views a record is read as give the same fields and lines as the copies, whether its line
+// is split where it lies (no quotes) or goes through the parser (quotes, fields over lines).
+TEST(Csv, ViewsReadTheSameRecordsAsCopies) {
+    const std::string text =
+        "a,b,c\r\n"
+        "1,,3\n"
+        "\n"
+        "\"x, y\",\"say \"\"hi\"\"\",  padded \n"
+        "plain, after ,quoted\n"
+        "\"two\nlines\",,last\n"
+        "\r\n"
+        "4,5,6\n"
+        "a\rb\n"
+        "end";
+    std::vector<long> lines;
+    const Rows copies = readAll(text, &lines);
+    std::istringstream in(text);
+    CsvReader reader(in);
+    std::vector<std::string_view> views;
+    Rows viewed;
+    std::vector<long> viewLines;
+    while (reader.next(views)) {
+        viewed.emplace_back(views.begin(), views.end());
+        viewLines.push_back(reader.line());
+    }
+    EXPECT_EQ(viewed, copies);
+    EXPECT_EQ(viewLines, lines);
+    EXPECT_EQ(viewed.size(), 9u);
+}
+
+// A carriage return ends a record inside a line; what follows it on that line may open a quoted
+// field that runs on over the next lines, so the next line is not a record of its own.
+TEST(Csv, ViewsFollowAQuotedFieldBegunAfterACarriageReturn) {
+    const std::string text = "a,b\r\"c\n\nstill, c\nc\",d\ne,f\n";
+    std::istringstream in(text);
+    CsvReader reader(in);
+    std::vector<std::string_view> views;
+    Rows viewed;
+    while (reader.next(views)) viewed.emplace_back(views.begin(), views.end());
+    EXPECT_EQ(viewed, readAll(text));
+    EXPECT_EQ(viewed, (Rows{{"a", "b"}, {"c\n\nstill, c\nc", "d"}, {"e", "f"}}));
+}
+
+TEST(Csv, ViewsNameTheLineOfAMalformedRecord) {
+    std::istringstream in("a,b\n1,2\nx\"y,z\n");
+    CsvReader reader(in);
+    std::vector<std::string_view> views;
+    ASSERT_TRUE(reader.next(views));
+    ASSERT_TRUE(reader.next(views));
+    try {
+        reader.next(views);
+        ADD_FAILURE() << "no error";
+    } catch (const CsvError& e) {
+        EXPECT_EQ(e.line(), 3);
+    }
+}
+
 }  // namespace
 }  // namespace quorvale

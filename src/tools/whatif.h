@@ -1,0 +1,52 @@
+#pragma once
+// What-if sweeps: one typed line of a return varied over a range of values, the tax engine at
+// each, as a table and as an SVG chart. Pure: the command reads the case and writes the files.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "domain/tax_engine.h"
+
+namespace quorvale::whatif {
+
+// The lines a sweep may vary: the typed lines 1 to 5, 7, 10 to 15, 17, and 19 (the persons).
+bool isSweepLine(int line);
+// Line 19 counts persons; every other sweep line is dollars.
+inline bool countsPersons(int line) { return line == 19; }
+
+// The return with line `line` set to `value` as if it were typed on its page: a loss on line 4
+// keeps one tenth, line 12 its whole tenth, lines 7 and 15 lose their sign.
+TaxReturn withLine(const TaxReturn& base, int line, double value);
+
+struct Point {
+    double value = 0;
+    double agi = 0;
+    double taxable = 0;
+    double tax = 0;
+    // The change of the tax when the line grows by 100 dollars, which is the rate in percent;
+    // for line 19 the change for one more person, in dollars.
+    double marginal = 0;
+    double average = 0;  // the tax in percent of AGI; 0 without a positive AGI
+    int band = -1;       // 0 to 3, the band of the rate schedule; -1 without a schedule
+};
+
+// The number of values from `from` to `to` inclusive by `step` (step > 0, from <= to).
+long sweepCount(double from, double to, double step);
+std::vector<Point> sweep(const TaxReturn& base, int line, double from, double to, double step);
+
+// Where the taxable income crosses a band limit of the schedule between two points of the
+// sweep: the value of the line (found to a cent by halving) and the limit crossed.
+struct BandMark {
+    double value = 0;
+    double limit = 0;
+};
+std::vector<BandMark> bandMarks(const TaxReturn& base, int line, const std::vector<Point>& points);
+
+// The table: a heading line, then one line per point, columns aligned on the right.
+std::string table(const std::vector<Point>& points, int line);
+// The chart: tax and marginal rate against the value of the line, with axes, labels and the
+// band limits marked. `title` is shown as given, escaped for XML.
+std::string svg(const std::vector<Point>& points, const std::vector<BandMark>& marks, int line,
+                std::string_view title);
+
+}  // namespace quorvale::whatif
