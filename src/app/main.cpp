@@ -8,6 +8,7 @@
 #include <iostream>
 #include <iterator>
 #include <sstream>
+#include <string_view>
 
 #include "app/options.h"
 #include "app/run.h"
@@ -15,10 +16,16 @@
 #include "console/platform_error.h"
 #include "console/script_console.h"
 #include "terminal/terminal_console.h"
+#include "tools/transfer_commands.h"
 
 using namespace quorvale;
 
 int main(int argc, char** argv) {
+    // The subcommands beside the screens.
+    if (argc >= 2 && (std::string_view(argv[1]) == "export" || std::string_view(argv[1]) == "import")) {
+        const std::vector<std::string> rest(argv + 2, argv + argc);
+        return std::string_view(argv[1]) == "export" ? runExport(rest) : runImport(rest);
+    }
     Options options;
     try {
         options = parseOptions(std::vector<std::string>(argv + 1, argv + argc),

@@ -95,6 +95,8 @@ Options parseOptions(const std::vector<std::string>& args, const char* envPasswo
 
 std::string usageText() {
     return R"(Usage: quorvale [options]
+       quorvale export [--format json|csv] [--redact] [--output FILE] [--file PATH]
+       quorvale import FILE [--file PATH]
 
 Estimates 1990 US federal income tax on an 80 x 25 colour text screen.
 
@@ -118,6 +120,14 @@ Estimates 1990 US federal income tax on an 80 x 25 colour text screen.
   --version                the version
 
 The case file TAXCASES is kept in the current folder.
+
+export writes every case of the case file as JSON (the default) or CSV, with the lines
+derived for it; import appends the cases of such a file, each checked first. Both ask for
+the password (or take QUORVALE_PASSWORD). 'quorvale export --help' and 'quorvale import
+--help' tell more. For example:
+  quorvale export --output cases-backup.json           a backup a person can read
+  quorvale export --format csv --output cases.csv      for a spreadsheet
+  quorvale import cases-backup.json --file /new/place/TAXCASES     moving cases
 )";
 }
 

@@ -199,13 +199,15 @@ void CaseFile::close() {
     fd_ = -1;
 }
 
-CaseFile openCaseFile() {
+CaseFile openCaseFile() { return openCaseFile(kCaseFileName); }
+
+CaseFile openCaseFile(const std::string& path) {
     CaseFile f;
-    int fd = ::open(kCaseFileName, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
         const int writeErr = errno;
         // A file that may not be changed can still be read.
-        fd = ::open(kCaseFileName, O_RDONLY | O_CLOEXEC);
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0 && errno == ENOENT) {
             f.readable_ = true;  // missing and cannot be made: no records
             f.writeProblem_ = describeProblem("cannot be created", writeErr);

@@ -65,6 +65,7 @@ public:
 
 private:
     friend CaseFile openCaseFile();
+    friend CaseFile openCaseFile(const std::string& path);
     int fd_ = -1;
     bool readable_ = false;
     std::string problem_;       // why it cannot be read
@@ -73,6 +74,8 @@ private:
 
 // Opens (or creates) TAXCASES in the current directory.
 CaseFile openCaseFile();
+// The same for the case file at `path`.
+CaseFile openCaseFile(const std::string& path);
 
 // Writes record n: opens the file, writes and closes it.
 FileOutcome writeRecord(int n, const CaseRecord& record);
