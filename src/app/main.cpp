@@ -22,9 +22,10 @@ using namespace quorvale;
 
 int main(int argc, char** argv) {
     // The subcommands beside the screens.
-    if (argc >= 2 && (std::string_view(argv[1]) == "export" || std::string_view(argv[1]) == "import")) {
+    const std::string_view command = argc >= 2 ? argv[1] : "";
+    if (command == "export" || command == "import") {
         const std::vector<std::string> rest(argv + 2, argv + argc);
-        return std::string_view(argv[1]) == "export" ? runExport(rest) : runImport(rest);
+        return command == "export" ? runExport(rest) : runImport(rest);
     }
     Options options;
     try {
