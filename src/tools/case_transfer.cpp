@@ -1,9 +1,13 @@
 #include "tools/case_transfer.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <nlohmann/json.hpp>
+#include <thread>
 #include <unordered_map>
 
 #include "console/cp437.h"
@@ -231,37 +235,30 @@ void takeText(CaseBuilder& b, const Column& c, std::string_view value, const Pla
 
 bool isWhole(float x) { return std::nearbyint(x) == x; }
 
-// A number for a field: finite, below 100,000,000 in size, and for the counts whole and in
-// range.
-void takeNumber(CaseBuilder& b, const Column& c, float x, const std::string& shown,
-                const Place& at) {
-    if (!std::isfinite(x)) fault(at, c.name, shown + " is not a finite amount");
-    if (std::fabs(x) >= 1e8f) fault(at, c.name, shown + " is not below 100,000,000 in size");
-    if (c.kind == Kind::Status && !(isWhole(x) && x >= 1 && x <= 4))
-        fault(at, c.name,
-              shown +
-                  " is not a filing status (1 Married Filing Jointly, 2 Single, 3 Married "
-                  "Filing Separately, 4 Head of Household)");
-    if (c.kind == Kind::Persons && !(isWhole(x) && x >= 1 && x <= 30))
-        fault(at, c.name, shown + " is not a number of persons from 1 to 30");
-    b.tc.*c.number = x;
-}
-
 // A number given as text (CSV, and JSON numbers as they were written): the whole text must be
-// the number.
+// the number; finite, below 100,000,000 in size, and for the counts whole and in range. `quote`
+// puts the text in quotes in a message.
 void takeNumberText(CaseBuilder& b, const Column& c, std::string_view text, const Place& at,
                     bool quote) {
+    const auto refuse = [&](const char* why) {
+        fault(at, c.name, (quote ? quotedName(text) : std::string(text)) + why);
+    };
     float x = 0;
     const char* end = text.data() + text.size();
     const char* from = text.data();
     if (from != end && *from == '+') ++from;  // spreadsheets may write a plus sign
     const auto [ptr, ec] = std::from_chars(from, end, x);
-    const std::string shown = quote ? quotedName(text) : std::string(text);
-    if (ec == std::errc::result_out_of_range)
-        fault(at, c.name, shown + " is not below 100,000,000 in size");
-    if (ec != std::errc() || ptr != end || text.empty())
-        fault(at, c.name, shown + " is not a number");
-    takeNumber(b, c, x, shown, at);
+    if (ec == std::errc::result_out_of_range) refuse(" is not below 100,000,000 in size");
+    if (ec != std::errc() || ptr != end || text.empty()) refuse(" is not a number");
+    if (!std::isfinite(x)) refuse(" is not a finite amount");
+    if (std::fabs(x) >= 1e8f) refuse(" is not below 100,000,000 in size");
+    if (c.kind == Kind::Status && !(isWhole(x) && x >= 1 && x <= 4))
+        refuse(
+            " is not a filing status (1 Married Filing Jointly, 2 Single, 3 Married Filing "
+            "Separately, 4 Head of Household)");
+    if (c.kind == Kind::Persons && !(isWhole(x) && x >= 1 && x <= 30))
+        refuse(" is not a number of persons from 1 to 30");
+    b.tc.*c.number = x;
 }
 
 // The case is complete: the checks across fields, and the record.
@@ -280,6 +277,21 @@ CaseRecord finish(CaseBuilder& b, const Place& at, const Stamp& now) {
 
 // --- JSON ----------------------------------------------------------------------------------
 
+// An input stream over bytes in memory.
+class MemoryBuffer : public std::streambuf {
+public:
+    explicit MemoryBuffer(std::string_view text) {
+        char* begin = const_cast<char*>(text.data());  // only ever read
+        setg(begin, begin, begin + text.size());
+    }
+};
+
+class MemoryStream : private MemoryBuffer, public std::istream {
+public:
+    explicit MemoryStream(std::string_view text)
+        : MemoryBuffer(text), std::istream(static_cast<MemoryBuffer*>(this)) {}
+};
+
 using Json = nlohmann::json;
 
 // The document is read event by event, so that its size takes no memory beyond the records.
@@ -287,21 +299,29 @@ class JsonCases : public nlohmann::json_sax<Json> {
 public:
     JsonCases(std::vector<CaseRecord>& out, const Stamp& now) : out_(out), now_(now) {}
 
-    bool null() override { return scalar("null", nullptr, nullptr); }
-    bool boolean(bool v) override { return scalar(v ? "true" : "false", nullptr, nullptr); }
+    // Reads one case object alone, as case `caseNo` of the list.
+    static JsonCases forOneCase(std::vector<CaseRecord>& out, const Stamp& now, long caseNo) {
+        JsonCases cases(out, now);
+        cases.where_ = Where::CasesList;
+        cases.place_.caseNo = caseNo - 1;
+        return cases;
+    }
+
+    bool null() override { return scalar({"null"}); }
+    bool boolean(bool v) override { return scalar({v ? "true" : "false"}); }
     bool number_integer(number_integer_t v) override {
         const std::string t = std::to_string(v);
-        return scalar(t, &t, nullptr);
+        return scalar({nullptr, &t});
     }
     bool number_unsigned(number_unsigned_t v) override {
         const std::string t = std::to_string(v);
-        return scalar(t, &t, nullptr);
+        return scalar({nullptr, &t});
     }
     bool number_float(number_float_t, const string_t& text) override {
-        return scalar(text, &text, nullptr);
+        return scalar({nullptr, &text});
     }
-    bool string(string_t& v) override { return scalar(quotedName(v), nullptr, &v); }
-    bool binary(binary_t&) override { return scalar("binary", nullptr, nullptr); }
+    bool string(string_t& v) override { return scalar({nullptr, nullptr, &v}); }
+    bool binary(binary_t&) override { return scalar({"binary data"}); }
 
     bool start_object(std::size_t) override {
         if (skipping_ > 0 || skipNext_) return enterSkip();
@@ -398,9 +418,20 @@ private:
         throw TransferError("the document is not an object of quorvale cases");
     }
 
-    // A value that is not an object or a list. `number` is its text when it is a number,
-    // `text` its value when it is a string.
-    bool scalar(const std::string& shown, const std::string* number, const std::string* text) {
+    // A value that is not an object or a list: a literal, a number as written, or a string.
+    struct Scalar {
+        const char* literal = nullptr;
+        const std::string* number = nullptr;
+        const std::string* text = nullptr;
+
+        std::string shown() const {
+            return literal ? literal : number ? *number : quotedName(*text);
+        }
+    };
+
+    bool scalar(const Scalar& value) {
+        const std::string* number = value.number;
+        const std::string* text = value.text;
         if (skipping_ > 0) return true;
         if (skipNext_) {
             skipNext_ = false;
@@ -409,27 +440,27 @@ private:
         if (where_ == Where::Top) {
             if (key_ == "format") {
                 if (!text || *text != "quorvale-cases")
-                    throw TransferError("\"format\" is " + shown +
+                    throw TransferError("\"format\" is " + value.shown() +
                                         ", not \"quorvale-cases\": not a file of quorvale cases");
                 sawFormat_ = true;
                 return true;
             }
             if (key_ == "version") {
                 if (!number || *number != "1")
-                    throw TransferError("\"version\" is " + shown +
+                    throw TransferError("\"version\" is " + value.shown() +
                                         ": this program reads version 1");
                 sawVersion_ = true;
                 return true;
             }
-            return unexpected(shown);
+            return unexpected(value.shown());
         }
-        if (where_ != Where::Case) return unexpected(shown);
+        if (where_ != Where::Case) return unexpected(value.shown());
         const Column& c = *column_;
         if (c.kind == Kind::Text) {
-            if (!text) fault(place_, c.name, shown + " is not a text");
+            if (!text) fault(place_, c.name, value.shown() + " is not a text");
             takeText(builder_, c, *text, place_);
         } else {
-            if (!number) fault(place_, c.name, shown + " is not a number");
+            if (!number) fault(place_, c.name, value.shown() + " is not a number");
             takeNumberText(builder_, c, *number, place_, false);
         }
         return true;
@@ -447,10 +478,192 @@ private:
     bool sawFormat_ = false, sawVersion_ = false, sawCases_ = false;
 };
 
+// The input in chunks, as the characters of an input iterator: the parser reads far faster
+// from an iterator than from a stream, and memory stays at one chunk whatever the size.
+class Chunks {
+public:
+    explicit Chunks(std::istream& in) : in_(in), buffer_(1 << 16) { fill(); }
+    bool atEnd() const { return at_ == length_; }
+    char current() const { return buffer_[at_]; }
+    void advance() {
+        if (++at_ == length_) fill();
+    }
+
+private:
+    void fill() {
+        at_ = 0;
+        in_.read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+        length_ = static_cast<std::size_t>(in_.gcount());
+    }
+
+    std::istream& in_;
+    std::vector<char> buffer_;
+    std::size_t at_ = 0;
+    std::size_t length_ = 0;
+};
+
+class ChunkIterator {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = char;
+
+    explicit ChunkIterator(Chunks* chunks = nullptr) : chunks_(chunks) {}
+    char operator*() const { return chunks_->current(); }
+    ChunkIterator& operator++() {
+        chunks_->advance();
+        return *this;
+    }
+    ChunkIterator operator++(int) {
+        ChunkIterator before = *this;
+        chunks_->advance();
+        return before;
+    }
+    // Any two iterators at the end are equal; the end is the only other iterator compared.
+    bool operator==(const ChunkIterator& other) const { return ended() == other.ended(); }
+    bool operator!=(const ChunkIterator& other) const { return !(*this == other); }
+
+private:
+    bool ended() const { return !chunks_ || chunks_->atEnd(); }
+    Chunks* chunks_;
+};
+
+// Where the cases of a document held in memory lie, found by a scan of its nesting (strings
+// and their escapes skipped) that checks nothing else: the parser checks every byte. Empty when
+// the document is not plainly a top object with a list "cases" of objects.
+struct CaseSpans {
+    std::size_t listBegin = 0;                               // the '[' of the list
+    std::size_t listEnd = 0;                                 // its ']'
+    std::vector<std::pair<std::size_t, std::size_t>> cases;  // each object, braces included
+};
+
+bool isJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::optional<CaseSpans> findCases(std::string_view text) {
+    CaseSpans spans;
+    int depth = 0;
+    bool inList = false, listSeen = false;
+    std::size_t caseBegin = 0;
+    std::string_view lastString;  // the last string at depth 1: the key of what follows
+    bool commaDue = false;        // between cases of the list
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            const std::size_t begin = i + 1;
+            for (++i; i < text.size() && text[i] != '"'; ++i)
+                if (text[i] == '\\') ++i;
+            if (i >= text.size()) return std::nullopt;
+            if (depth == 1) lastString = text.substr(begin, i - begin);
+            if (inList && depth == 2) return std::nullopt;  // a string as a case
+            continue;
+        }
+        if (inList && depth == 2) {
+            // Between the cases: blanks, one comma after each, then an object or the end.
+            if (isJsonSpace(c)) continue;
+            if (c == ',' && commaDue) {
+                commaDue = false;
+                continue;
+            }
+            if (c == '{' && !commaDue) {
+                caseBegin = i;
+                ++depth;
+                continue;
+            }
+            if (c == ']' && (commaDue || spans.cases.empty())) {
+                spans.listEnd = i;
+                inList = false;
+                --depth;
+                continue;
+            }
+            return std::nullopt;
+        }
+        switch (c) {
+            case '{':
+            case '[':
+                if (c == '[' && depth == 1 && lastString == "cases" && !listSeen) {
+                    inList = listSeen = true;
+                    spans.listBegin = i;
+                }
+                ++depth;
+                break;
+            case '}':
+            case ']':
+                if (--depth < 0) return std::nullopt;
+                if (inList && depth == 2) {
+                    spans.cases.emplace_back(caseBegin, i + 1);
+                    commaDue = true;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    if (!listSeen || inList || depth != 0) return std::nullopt;
+    return spans;
+}
+
+std::vector<CaseRecord> readJson(std::istream& in, const Stamp& now);
+
+// A document in memory: the cases are parsed on several threads, each case by itself, and the
+// document around them with its list emptied. Any fault sends the whole document through the
+// one reader of streams, which names the first fault exactly as it would have.
+std::vector<CaseRecord> readJsonText(std::string_view text, const Stamp& now) {
+    const auto serially = [&] {
+        MemoryStream in(text);
+        return readJson(in, now);
+    };
+    const std::optional<CaseSpans> spans = findCases(text);
+    if (!spans) return serially();
+    const std::size_t count = spans->cases.size();
+    {
+        const std::string outer = std::string(text.substr(0, spans->listBegin + 1)) +
+                                  std::string(text.substr(spans->listEnd));
+        std::vector<CaseRecord> none;
+        JsonCases top(none, now);
+        try {
+            Json::sax_parse(outer, &top);
+        } catch (const TransferError&) {
+            return serially();
+        }
+    }
+    std::vector<CaseRecord> records(count);
+    std::atomic<bool> failed = false;
+    const auto work = [&](std::size_t from, std::size_t to) {
+        std::vector<CaseRecord> one;
+        try {
+            for (std::size_t i = from; i < to && !failed; ++i) {
+                one.clear();
+                JsonCases reader = JsonCases::forOneCase(one, now, static_cast<long>(i) + 1);
+                const auto [begin, end] = spans->cases[i];
+                Json::sax_parse(text.data() + begin, text.data() + end, &reader);
+                if (one.size() != 1) throw TransferError("not one case");
+                records[i] = one.front();
+            }
+        } catch (const std::exception&) {
+            failed = true;
+        }
+    };
+    constexpr std::size_t kCasesPerThread = 4096;
+    const std::size_t threads =
+        std::clamp<std::size_t>(std::min<std::size_t>(std::thread::hardware_concurrency(), 8), 1,
+                                std::max<std::size_t>(1, count / kCasesPerThread));
+    std::vector<std::thread> pool;
+    const std::size_t share = (count + threads - 1) / threads;
+    for (std::size_t t = 1; t < threads; ++t)
+        pool.emplace_back(work, std::min(count, t * share), std::min(count, (t + 1) * share));
+    work(0, std::min(count, share));
+    for (std::thread& t : pool) t.join();
+    if (failed) return serially();
+    return records;
+}
+
 std::vector<CaseRecord> readJson(std::istream& in, const Stamp& now) {
     std::vector<CaseRecord> out;
     JsonCases cases(out, now);
-    Json::sax_parse(in, &cases);
+    Chunks chunks(in);
+    Json::sax_parse(ChunkIterator(&chunks), ChunkIterator(), &cases);
     return out;
 }
 
@@ -574,11 +787,15 @@ void CaseExporter::add(int caseNumber, const CaseRecord& record) {
         // One case an object: the library writes its keys and texts, the numbers go in as the
         // shortest decimals of their singles, which the library's own form (of the double) is
         // not.
+        static const auto keys = [] {
+            std::array<std::string, kColumns.size()> out;
+            for (std::size_t i = 0; i < kColumns.size(); ++i)
+                out[i] = (i > 0 ? ", " : "") + Json(kColumns[i].name).dump() + ": ";
+            return out;
+        }();
         buffer_ += first_ ? "\n  {" : ",\n  {";
         for (std::size_t i = 0; i < kColumns.size(); ++i) {
-            if (i > 0) buffer_ += ", ";
-            buffer_ += Json(kColumns[i].name).dump();
-            buffer_ += ": ";
+            buffer_ += keys[i];
             buffer_ += v.quoted[i] ? Json(v.text[i]).dump() : v.text[i];
         }
         buffer_ += "}";
@@ -600,6 +817,14 @@ void CaseExporter::flush(bool always) {
     if (!always && buffer_.size() < (1u << 16)) return;
     out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
     buffer_.clear();
+}
+
+std::vector<CaseRecord> readTransferText(std::string_view text, const Stamp& now) {
+    std::size_t at = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+    while (at < text.size() && isJsonSpace(text[at])) ++at;
+    if (at < text.size() && text[at] == '{') return readJsonText(text.substr(at), now);
+    MemoryStream in(text);
+    return readTransferFile(in, now);
 }
 
 std::vector<CaseRecord> readTransferFile(std::istream& in, const Stamp& now) {

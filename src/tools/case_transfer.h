@@ -62,5 +62,8 @@ public:
 // derived lines are ignored. A case without stamp takes `now`. Throws TransferError at the
 // first fault; nothing is returned unless every case is sound.
 std::vector<CaseRecord> readTransferFile(std::istream& in, const Stamp& now);
+// The same for a file held in memory, with the same result and the same messages; a large
+// JSON document is read on several threads.
+std::vector<CaseRecord> readTransferText(std::string_view text, const Stamp& now);
 
 }  // namespace quorvale

@@ -1,6 +1,7 @@
 #include "tools/transfer_commands.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 
@@ -232,6 +234,45 @@ private:
     bool done_ = false;
 };
 
+// A file to import, mapped into memory for as long as it is read.
+class MappedFile {
+public:
+    explicit MappedFile(const std::string& path) {
+        const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        struct stat st {};
+        if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0)
+            throw Stop{kUsage, path + ": cannot be read (" + systemReason(errno) + ")"};
+        if (!S_ISREG(st.st_mode)) {
+            // A pipe or a device: read it whole.
+            std::ifstream in(path, std::ios::binary);
+            copy_.assign(std::istreambuf_iterator<char>(in), {});
+            if (in.bad()) throw Stop{kUsage, path + ": cannot be read"};
+            text_ = copy_;
+            return;
+        }
+        size_ = static_cast<std::size_t>(st.st_size);
+        if (size_ == 0) return;
+        void* at = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd.get(), 0);
+        if (at == MAP_FAILED)
+            throw Stop{kUsage, path + ": cannot be read (" + systemReason(errno) + ")"};
+        ::madvise(at, size_, MADV_SEQUENTIAL);
+        map_ = at;
+        text_ = std::string_view(static_cast<const char*>(at), size_);
+    }
+    ~MappedFile() {
+        if (map_) ::munmap(map_, size_);
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    std::string_view text() const { return text_; }
+
+private:
+    void* map_ = nullptr;
+    std::size_t size_ = 0;
+    std::string copy_;
+    std::string_view text_;
+};
+
 int exportCases(const std::vector<std::string>& args) {
     const Parsed p = parseArgs(args, {"--format", "--output", "--file"}, {"--redact"});
     if (p.help) {
@@ -327,19 +368,18 @@ int importCases(const std::vector<std::string>& args) {
     const Stamp now = stampNow();
     std::vector<CaseRecord> records;
     {
-        std::ifstream file;
-        if (input != "-") {
-            file.open(input, std::ios::binary);
-            if (!file) throw Stop{kUsage, input + ": cannot be read (" + systemReason(errno) + ")"};
-        }
-        std::istream& in = input == "-" ? std::cin : file;
+        const std::string shownName = input == "-" ? "standard input" : input;
         try {
-            records = readTransferFile(in, now);
+            if (input == "-") {
+                records = readTransferFile(std::cin, now);
+                if (std::cin.bad()) throw Stop{kUsage, "standard input cannot be read"};
+            } else {
+                const MappedFile file(input);
+                records = readTransferText(file.text(), now);
+            }
         } catch (const TransferError& e) {
-            throw Stop{kUsage, (input == "-" ? "standard input" : input) + ": " + e.what() +
-                                   "; nothing was imported"};
+            throw Stop{kUsage, shownName + ": " + e.what() + "; nothing was imported"};
         }
-        if (in.bad()) throw Stop{kUsage, input + ": cannot be read"};
     }
 
     // Under the file's lock: set up when empty, checked again otherwise, then all appended.

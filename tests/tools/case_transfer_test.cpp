@@ -90,9 +90,34 @@ std::string exported(const std::vector<CaseRecord>& records, TransferFormat form
     return out.str();
 }
 
+// What a message of a refused file says, or "" when it is accepted.
+template <typename Read>
+std::string refusal(Read read, std::vector<CaseRecord>& records) {
+    try {
+        records = read();
+        return "";
+    } catch (const TransferError& e) {
+        return e.what();
+    }
+}
+
+// The cases of a file read from a stream, checked to be those read from memory (where a large
+// JSON file is read on several threads), with the same message when it is refused.
 std::vector<CaseRecord> imported(const std::string& text) {
-    std::istringstream in(text);
-    return readTransferFile(in, kNow);
+    std::vector<CaseRecord> streamed, held;
+    const std::string streamMessage = refusal(
+        [&] {
+            std::istringstream in(text);
+            return readTransferFile(in, kNow);
+        },
+        streamed);
+    const std::string heldMessage = refusal([&] { return readTransferText(text, kNow); }, held);
+    EXPECT_EQ(heldMessage, streamMessage);
+    if (!streamMessage.empty()) throw TransferError(streamMessage);
+    EXPECT_EQ(held.size(), streamed.size());
+    for (std::size_t i = 0; i < held.size() && i < streamed.size(); ++i)
+        EXPECT_EQ(held[i].bytes, streamed[i].bytes) << "case " << i + 1;
+    return streamed;
 }
 
 // Random records that the import accepts: any bytes in the texts (trailing blanks as padding
@@ -145,6 +170,67 @@ TEST(CaseTransfer, RandomRecordsComeBackByteForByteThroughBothFormats) {
         ASSERT_EQ(back.size(), records.size());
         for (std::size_t i = 0; i < records.size(); ++i)
             ASSERT_EQ(back[i].bytes, records[i].bytes) << "case " << i + 1;
+    }
+}
+
+TEST(CaseTransfer, ALargeFileReadOnSeveralThreadsGivesTheCasesInOrderAndTheFirstFault) {
+    std::mt19937 random(20000);
+    const std::vector<CaseRecord> records = randomRecords(20000, random);
+    const std::string json = exported(records, TransferFormat::Json);
+    const std::vector<CaseRecord> back = imported(json);
+    ASSERT_EQ(back.size(), records.size());
+    for (std::size_t i = 0; i < records.size(); ++i)
+        ASSERT_EQ(back[i].bytes, records[i].bytes) << "case " << i + 1;
+    // Faults late in the list, in the text around it, and in the nesting that the split reads.
+    const auto caseAt = [&](std::size_t k) {
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < k; ++i) at = json.find("{\"caseNumber\"", at + 1);
+        return at;
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        std::string message;
+    } faults[] = {
+        {"status in case 15000 and 19000",
+         [&] {
+             std::string t = json;
+             for (std::size_t k : {19000u, 15000u}) {
+                 const std::size_t at = t.find("\"filingStatus\": ", caseAt(k)) + 16;
+                 t[at] = '7';
+             }
+             return t;
+         }(),
+         "case 15000, field filingStatus: 7 is not a filing status"},
+        {"a syntax fault in case 12345",
+         [&] {
+             std::string t = json;
+             t.insert(caseAt(12345) + 1, "x");
+             return t;
+         }(),
+         "case 12345: malformed JSON: parse error"},
+        {"a trailing comma", json.substr(0, json.size() - 4) + ",\n]}\n", "malformed JSON"},
+        {"a case that is not an object", json.substr(0, json.size() - 4) + ", 5\n]}\n",
+         "case 20001: 5 where a case"},
+        {"a later version",
+         [&] {
+             std::string t = json;
+             t.replace(t.find("\"version\": 1"), 12, "\"version\": 3");
+             return t;
+         }(),
+         "\"version\" is 3"},
+        {"an unknown field after the list", json.substr(0, json.size() - 2) + ", \"extra\": 1}\n",
+         "unknown field \"extra\""},
+        {"cut short in a string", json.substr(0, caseAt(20000) + 30), "malformed JSON"},
+    };
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.what);
+        try {
+            imported(f.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const TransferError& e) {
+            EXPECT_NE(std::string(e.what()).find(f.message), std::string::npos) << e.what();
+        }
     }
 }
 
