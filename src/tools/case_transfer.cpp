@@ -5,6 +5,7 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -247,8 +248,15 @@ void takeNumberText(CaseBuilder& b, const Column& c, std::string_view text, cons
     const char* end = text.data() + text.size();
     const char* from = text.data();
     if (from != end && *from == '+') ++from;  // spreadsheets may write a plus sign
-    const auto [ptr, ec] = std::from_chars(from, end, x);
-    if (ec == std::errc::result_out_of_range) refuse(" is not below 100,000,000 in size");
+    auto [ptr, ec] = std::from_chars(from, end, x);
+    if (ec == std::errc::result_out_of_range && ptr == end) {
+        // Too small for a single rounds to a zero of its sign; too large is refused below.
+        const std::string copy(from, end);
+        const double wide = std::strtod(copy.c_str(), nullptr);
+        if (std::fabs(wide) >= 1) refuse(" is not below 100,000,000 in size");
+        x = std::signbit(wide) ? -0.0f : 0.0f;
+        ec = std::errc();
+    }
     if (ec != std::errc() || ptr != end || text.empty()) refuse(" is not a number");
     if (!std::isfinite(x)) refuse(" is not a finite amount");
     if (std::fabs(x) >= 1e8f) refuse(" is not below 100,000,000 in size");

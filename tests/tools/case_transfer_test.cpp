@@ -256,6 +256,27 @@ TEST(CaseTransfer, AnEmptyFileOfCasesIsAnEmptyList) {
     EXPECT_TRUE(imported(exported({}, TransferFormat::Csv)).empty());
 }
 
+struct Refused {
+    const char* what;
+    std::string input;
+    std::string message;  // a part of the message
+};
+
+std::string csvWith(const std::string& header, const std::vector<std::string>& rows) {
+    std::string out = header + "\r\n";
+    for (const std::string& r : rows) out += r + "\r\n";
+    return out;
+}
+
+std::string jsonWith(const std::vector<std::string>& cases) {
+    std::string out = R"({"format": "quorvale-cases", "version": 1, "cases": [)";
+    for (std::size_t i = 0; i < cases.size(); ++i) out += (i ? ", {" : "{") + cases[i] + "}";
+    return out + "]}";
+}
+
+const std::string kGood = R"("filingStatus": 2, "exemptionPersons": 1)";
+const std::string kHeader = "taxpayerName,filingStatus,wages,exemptionPersons";
+
 TEST(CaseTransfer, AShortFileFromAnotherToolTakesDefaultsAndTheStampOfNow) {
     // A spreadsheet's byte order mark, a plus sign, empty amounts, columns in any order.
     const std::vector<CaseRecord> csv = imported(
@@ -281,28 +302,14 @@ TEST(CaseTransfer, AShortFileFromAnotherToolTakesDefaultsAndTheStampOfNow) {
     loadCase(tc, json[0]);
     EXPECT_EQ(tc.wages, 10000);
     EXPECT_EQ(tc.filingStatus, 1);
+
+    // An amount too small for a single is the zero of its sign.
+    const std::vector<CaseRecord> tiny = imported(csvWith(kHeader, {"A,2,-1e-60,1"}));
+    ASSERT_EQ(tiny.size(), 1u);
+    loadCase(tc, tiny[0]);
+    EXPECT_EQ(tc.wages, 0);
+    EXPECT_TRUE(std::signbit(tc.wages));
 }
-
-struct Refused {
-    const char* what;
-    std::string input;
-    std::string message;  // a part of the message
-};
-
-std::string csvWith(const std::string& header, const std::vector<std::string>& rows) {
-    std::string out = header + "\r\n";
-    for (const std::string& r : rows) out += r + "\r\n";
-    return out;
-}
-
-std::string jsonWith(const std::vector<std::string>& cases) {
-    std::string out = R"({"format": "quorvale-cases", "version": 1, "cases": [)";
-    for (std::size_t i = 0; i < cases.size(); ++i) out += (i ? ", {" : "{") + cases[i] + "}";
-    return out + "]}";
-}
-
-const std::string kGood = R"("filingStatus": 2, "exemptionPersons": 1)";
-const std::string kHeader = "taxpayerName,filingStatus,wages,exemptionPersons";
 
 TEST(CaseTransfer, FaultyFilesAreRefusedNamingTheCaseAndTheField) {
     const Refused cases[] = {
