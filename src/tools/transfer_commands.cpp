@@ -33,6 +33,7 @@ constexpr int kUsage = 2;
 struct Stop {
     int status;
     std::string message;
+    bool refusedFile = false;  // a file that cannot be imported, not a usage error
 };
 
 std::string systemReason(int err) { return std::strerror(err); }
@@ -184,7 +185,8 @@ std::optional<std::string> option(const Parsed& p, const std::string& name) {
 
 int report(const char* command, const Stop& stop) {
     std::cerr << "quorvale " << command << ": " << stop.message << "\n";
-    if (stop.status == kUsage) std::cerr << "Try 'quorvale " << command << " --help'.\n";
+    if (stop.status == kUsage && !stop.refusedFile)
+        std::cerr << "Try 'quorvale " << command << " --help'.\n";
     return stop.status;
 }
 
@@ -378,7 +380,7 @@ int importCases(const std::vector<std::string>& args) {
                 records = readTransferText(file.text(), now);
             }
         } catch (const TransferError& e) {
-            throw Stop{kUsage, shownName + ": " + e.what() + "; nothing was imported"};
+            throw Stop{kUsage, shownName + ": " + e.what() + "; nothing was imported", true};
         }
     }
 

@@ -277,6 +277,7 @@ TEST(TransferBinary, AFaultyFileIsRefusedNamingTheCaseAndFieldAndChangesNothing)
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.rfind("quorvale import: " + c.message, 0), 0u) << run.err;
+        EXPECT_EQ(run.err.find("--help"), std::string::npos) << "not a usage error";
         EXPECT_EQ(readFile(kCaseFileName), before);
         // Nor is a missing case file created.
         const ToolRun elsewhere = tool({"import", c.file, "--file", "none/TAXCASES"}, "OPENSAFE");
