@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -300,6 +301,12 @@ int exportCases(const std::vector<std::string>& args) {
     const off_t records = fileSize(fd.get(), path) / kRecordLength;
     if (records >= 1) checkWord(fd.get(), word, path);
 
+    struct stat caseFile {
+    }, target{};
+    if (output != "-" && ::fstat(fd.get(), &caseFile) == 0 &&
+        ::stat(output.c_str(), &target) == 0 && caseFile.st_dev == target.st_dev &&
+        caseFile.st_ino == target.st_ino)
+        throw Stop{kUsage, output + " is the case file itself; export to another file"};
     ExportOutput out(output);
     CaseExporter exporter(out.stream(),
                           format == "csv" ? TransferFormat::Csv : TransferFormat::Json,
@@ -445,6 +452,8 @@ The password comes from QUORVALE_PASSWORD, or is asked on the terminal.
 }
 
 int runExport(const std::vector<std::string>& args) {
+    // A file limit or a full disk must come back as an error, not end the command part-way.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         return exportCases(args);
     } catch (const Stop& stop) {
@@ -455,6 +464,7 @@ int runExport(const std::vector<std::string>& args) {
 }
 
 int runImport(const std::vector<std::string>& args) {
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         return importCases(args);
     } catch (const Stop& stop) {
