@@ -424,14 +424,17 @@ int importCases(const std::vector<std::string>& args) {
 }  // namespace
 
 std::string exportUsage() {
-    return R"(Usage: quorvale export [--format json|csv] [--redact] [--output FILE] [--file PATH]
+    return R"(Usage: quorvale export [--format json|csv] [--redact] [--output FILE]
+                       [--file PATH]
 
-Writes every case of the case file, in file order, with the lines the program derives for it.
+Writes every case of the case file, in file order, with the lines the program
+derives for it.
 
-  --format json|csv  JSON (the default): {"format": "quorvale-cases", "version": 1, "cases": [...]};
-                     CSV: one header row, then one row per case (RFC 4180, UTF-8)
-  --redact           write every name and social security number as an empty text
-  --output FILE      write to FILE (created with mode 0600) instead of standard output
+  --format json|csv  JSON (the default): {"format": "quorvale-cases",
+                     "version": 1, "cases": [...]}; CSV: one header row, then
+                     one row per case (RFC 4180, UTF-8)
+  --redact           write names and social security numbers as empty texts
+  --output FILE      write to FILE (mode 0600) instead of standard output
   --file PATH        the case file (default TAXCASES in the current folder)
 
 The password comes from QUORVALE_PASSWORD, or is asked on the terminal.
@@ -441,9 +444,10 @@ The password comes from QUORVALE_PASSWORD, or is asked on the terminal.
 std::string importUsage() {
     return R"(Usage: quorvale import FILE [--file PATH]
 
-Appends the cases of FILE (JSON or CSV as export writes them; - is standard input) to the case
-file. A missing or empty case file is created with the password set up. Every case is checked
-first; one fault and nothing is written. caseNumber and the derived lines are ignored.
+Appends the cases of FILE (JSON or CSV as export writes them; - is standard
+input) to the case file. A missing or empty case file is created with the
+password set up. Every case is checked first; one fault and nothing is written.
+caseNumber and the derived lines are ignored.
 
   --file PATH        the case file (default TAXCASES in the current folder)
 

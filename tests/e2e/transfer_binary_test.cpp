@@ -182,6 +182,11 @@ TEST(TransferBinary, ImportIntoAMissingFileSetsItUpWithThePassword) {
     ASSERT_EQ(in.status, 0) << in.err;
     EXPECT_EQ(in.out,
               "1 case imported into moved/TAXCASES (new, with the password set up) as case 1.\n");
+    // An empty case file is set up the same way.
+    writeFile("empty", "");
+    const ToolRun intoEmpty = tool({"import", "cases.json", "--file", "empty"}, "SECRET1");
+    EXPECT_EQ(intoEmpty.status, 0) << intoEmpty.err;
+    EXPECT_EQ(readFile("empty").size(), 2u * kRecordLength);
     const std::string moved = readFile("moved/TAXCASES");
     ASSERT_EQ(moved.size(), 2u * kRecordLength);
     EXPECT_EQ(moved.substr(kRecordLength), storedRecord(2));
