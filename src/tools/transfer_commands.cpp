@@ -197,6 +197,14 @@ class ExportOutput {
 public:
     explicit ExportOutput(const std::string& path) : path_(path) {
         if (path_ == "-") return;
+        struct stat st {};
+        if (::lstat(path_.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_nlink > 1)) {
+            // A link, a device or a pipe (/dev/stdout, a FIFO) is written through as it is,
+            // never replaced by a file of its own.
+            file_.open(path_, std::ios::binary);
+            if (!file_) throw Stop{kFailed, path_ + ": cannot be written"};
+            return;
+        }
         temp_ = path_ + ".partial-XXXXXX";
         const int fd = ::mkstemp(temp_.data());  // mode 0600: the cases are private
         if (fd < 0)
@@ -223,6 +231,7 @@ public:
         if (path_ == "-") return;
         file_.close();
         if (file_.fail()) throw Stop{kFailed, path_ + ": cannot be written"};
+        if (temp_.empty()) return;
         if (::rename(temp_.c_str(), path_.c_str()) != 0)
             throw Stop{kFailed, path_ + ": cannot be written (" + systemReason(errno) + ")"};
         done_ = true;
@@ -410,8 +419,8 @@ int importCases(const std::vector<std::string>& args) {
     const long cases = static_cast<long>(records.size()) - (whole >= 1 ? 0 : 1);
     const long first = whole >= 1 ? static_cast<long>(whole) : 1;
     if (cases == 0) {
-        std::cout << "No cases to import; " << path << " is unchanged"
-                  << (whole >= 1 ? "" : " but for its password, now set up") << ".\n";
+        std::cout << "No cases to import; " << path
+                  << (whole >= 1 ? " is unchanged" : " is set up with the password") << ".\n";
     } else {
         std::cout << cases << (cases == 1 ? " case" : " cases") << " imported into " << path
                   << (whole >= 1 ? "" : " (new, with the password set up)") << " as case " << first;

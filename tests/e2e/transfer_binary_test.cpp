@@ -341,6 +341,14 @@ TEST(TransferBinary, AnExportToAFileIsPrivateAndReplacesItOnlyWhenComplete) {
     struct stat st {};
     ASSERT_EQ(::stat("cases.json", &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // A link is written through, not replaced.
+    std::filesystem::create_symlink("cases.json", "link.csv");
+    const ToolRun throughLink =
+        tool({"export", "--output", "link.csv", "--format", "csv"}, "OPENSAFE");
+    EXPECT_EQ(throughLink.status, 0) << throughLink.err;
+    EXPECT_TRUE(std::filesystem::is_symlink("link.csv"));
+    EXPECT_EQ(readFile("cases.json").rfind("caseNumber,taxpayerName,", 0), 0u);
+    std::filesystem::remove("link.csv");
     // Nothing is left beside it.
     int files = 0;
     for (const auto& e : std::filesystem::directory_iterator(".")) files += e.is_regular_file();
