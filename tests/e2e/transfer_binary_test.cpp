@@ -188,6 +188,14 @@ TEST(TransferBinary, ImportIntoAMissingFileSetsItUpWithThePassword) {
     EXPECT_EQ(intoEmpty.status, 0) << intoEmpty.err;
     EXPECT_EQ(readFile("empty").size(), 2u * kRecordLength);
     const std::string moved = readFile("moved/TAXCASES");
+    {
+        // The domain opens a case file by its path as well.
+        CaseFile file = openCaseFile("moved/TAXCASES");
+        EXPECT_EQ(file.countRecords(), 2);
+        const std::optional<CaseRecord> record = file.readRecord(2);
+        ASSERT_TRUE(record);
+        EXPECT_EQ(bytesOf(*record), storedRecord(2));
+    }
     ASSERT_EQ(moved.size(), 2u * kRecordLength);
     EXPECT_EQ(moved.substr(kRecordLength), storedRecord(2));
     CaseRecord first;
