@@ -18,13 +18,19 @@
 #include "terminal/terminal_console.h"
 #include "tools/taxsim_command.h"
 #include "tools/whatif_command.h"
+#include "tools/transfer_commands.h"
 
 using namespace quorvale;
 
 int main(int argc, char** argv) {
-    // The command-line tools beside the screens.
-    if (argc > 1 && std::string_view(argv[1]) == "taxsim") return taxsimCommand(argc, argv);
-    if (argc > 1 && std::string_view(argv[1]) == "whatif") return whatifCommand(argc, argv);
+    // The subcommands beside the screens.
+    const std::string_view command = argc >= 2 ? argv[1] : "";
+    if (command == "taxsim") return taxsimCommand(argc, argv);
+    if (command == "whatif") return whatifCommand(argc, argv);
+    if (command == "export" || command == "import") {
+        const std::vector<std::string> rest(argv + 2, argv + argc);
+        return command == "export" ? runExport(rest) : runImport(rest);
+    }
     Options options;
     try {
         options = parseOptions(std::vector<std::string>(argv + 1, argv + argc),

@@ -102,6 +102,8 @@ std::string usageText() {
     return R"(Usage: quorvale [options]
        quorvale taxsim [FILE|-]     1990 tax for rows of TAXSIM input (CSV); see taxsim --help
        quorvale whatif --case N ... a stored case with one line varied; see whatif --help
+       quorvale export [--format json|csv] [--redact] [--output FILE] [--file PATH]
+       quorvale import FILE [--file PATH]
 
 Estimates 1990 US federal income tax on an 80 x 25 colour text screen.
 
@@ -135,6 +137,14 @@ Estimates 1990 US federal income tax on an 80 x 25 colour text screen.
 
 In the terminal, Esc then a digit is a function key (1 to 9 for F1 to F9, 0 for F10).
 The case file TAXCASES is kept in the current folder.
+
+export writes every case of the case file as JSON (the default) or CSV, with the lines
+derived for it; import appends the cases of such a file, each checked first. Both ask for
+the password (or take QUORVALE_PASSWORD). 'quorvale export --help' and 'quorvale import
+--help' tell more. For example:
+  quorvale export --output cases-backup.json           a backup a person can read
+  quorvale export --format csv --output cases.csv      for a spreadsheet
+  quorvale import cases-backup.json --file /new/place/TAXCASES     moving cases
 )";
 }
 

@@ -13,7 +13,11 @@ int noSpace(unsigned char) { return 0; }
 CsvError::CsvError(long line, const std::string& what)
     : std::runtime_error("line " + std::to_string(line) + ": " + what), line_(line) {}
 
-CsvReader::CsvReader(std::istream& in) : in_(in), parser_(std::make_unique<csv_parser>()) {
+CsvReader::CsvReader(std::istream& in, long firstLine)
+    : in_(in),
+      parser_(std::make_unique<csv_parser>()),
+      linesFed_(firstLine - 1),
+      nextRecordLine_(firstLine) {
     if (csv_init(parser_.get(), CSV_STRICT | CSV_STRICT_FINI) != 0)
         throw std::runtime_error("cannot start the CSV reader");
     csv_set_space_func(parser_.get(), noSpace);

@@ -26,7 +26,9 @@ private:
 // are skipped.
 class CsvReader {
 public:
-    explicit CsvReader(std::istream& in);
+    // `firstLine` is the number of the input's first line, for an input whose start was read
+    // elsewhere.
+    explicit CsvReader(std::istream& in, long firstLine = 1);
     ~CsvReader();
     CsvReader(const CsvReader&) = delete;
     CsvReader& operator=(const CsvReader&) = delete;

@@ -1,0 +1,69 @@
+#pragma once
+// Cases out of TAXCASES into plain text and back: JSON ({"format": "quorvale-cases",
+// "version": 1, "cases": [...]}) and CSV with one header row, both UTF-8. Each case carries its
+// stored fields under the names of the record layout and the lines the tax engine derives for
+// it when it is called up in a fresh run.
+#include <cstddef>
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "domain/case_file.h"
+
+namespace quorvale {
+
+enum class TransferFormat { Json, Csv };
+
+// Every column in the order written: the case number, the stored fields, the derived lines.
+const std::vector<std::string_view>& transferColumnNames();
+
+// A text field's bytes as Unicode glyphs of code page 437 in UTF-8, byte 0 as U+0000, so that
+// every byte comes back.
+std::string utf8FromCp437(std::string_view bytes);
+// The bytes of a UTF-8 text in code page 437; empty when it is not valid UTF-8 or holds a
+// character the code page lacks.
+std::optional<std::string> cp437FromUtf8(std::string_view text);
+// The shortest decimal that reads back as the same single, in plain (not exponent) form;
+// negative zero keeps its sign.
+std::string shortestDecimal(float value);
+
+// Writes cases as they are added, so that any number of them takes constant memory.
+class CaseExporter {
+public:
+    CaseExporter(std::ostream& out, TransferFormat format, bool redact);
+    void begin();
+    void add(int caseNumber, const CaseRecord& record);
+    void end();
+
+private:
+    void flush(bool always);
+
+    std::ostream& out_;
+    TransferFormat format_;
+    bool redact_;
+    bool first_ = true;
+    std::string buffer_;
+};
+
+// A file that cannot be imported: the message names the case (counted from 1, for CSV also its
+// line) and the field.
+class TransferError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads a JSON or CSV file of cases, told apart by their content, and checks every case:
+// filing status 1 to 4, amounts finite and below 100,000,000 in size, persons 1 to 30 (2 to 30
+// on a joint return), texts within their widths and in code page 437. The case number and the
+// derived lines are ignored. A case without stamp takes `now`. Throws TransferError at the
+// first fault; nothing is returned unless every case is sound.
+std::vector<CaseRecord> readTransferFile(std::istream& in, const Stamp& now);
+// The same for a file held in memory, with the same result and the same messages; a large
+// JSON document is read on several threads.
+std::vector<CaseRecord> readTransferText(std::string_view text, const Stamp& now);
+
+}  // namespace quorvale
