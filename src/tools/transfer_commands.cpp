@@ -21,6 +21,7 @@
 #include "domain/password_code.h"
 #include "domain/tax_case.h"
 #include "tools/case_transfer.h"
+#include "tools/file_lock.h"
 #include "tools/password_source.h"
 
 namespace quorvale {
@@ -54,20 +55,10 @@ private:
     int fd_;
 };
 
-// A lock on the whole case file, held on this open file description until it is closed; the
-// program takes the same locks around its reads and writes of records.
+// A lock on the whole case file, held on this open file description until it is closed.
 void lockWhole(int fd, short type, const std::string& path) {
-    struct flock lock {};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 0;
-    while (::fcntl(fd, F_OFD_SETLKW, &lock) != 0) {
-        if (errno == EINTR) continue;
-        // A file system without locks: nothing to wait for.
-        if (errno == ENOLCK || errno == EINVAL) return;
-        throw Stop{kFailed, path + ": cannot be locked (" + systemReason(errno) + ")"};
-    }
+    if (const int err = lockWholeFile(fd, type))
+        throw Stop{kFailed, path + ": cannot be locked (" + systemReason(err) + ")"};
 }
 
 off_t fileSize(int fd, const std::string& path) {
@@ -250,7 +241,7 @@ private:
 class MappedFile {
 public:
     explicit MappedFile(const std::string& path) {
-        const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
         struct stat st {};
         if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0)
             throw Stop{kUsage, path + ": cannot be read (" + systemReason(errno) + ")"};
@@ -300,7 +291,7 @@ int exportCases(const std::vector<std::string>& args) {
     if (path.empty() || output.empty()) throw Stop{kUsage, "an empty file name"};
 
     const std::string word = obtainWord(path);
-    const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
         if (errno == ENOENT) throw Stop{kFailed, path + ": no such case file"};
         throw Stop{kFailed, path + ": cannot be opened (" + systemReason(errno) + ")"};
@@ -373,7 +364,7 @@ int importCases(const std::vector<std::string>& args) {
     const std::string word = obtainWord(path);
     // The word first: a wrong one reads nothing and writes nothing.
     {
-        const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
         if (fd.get() < 0 && errno != ENOENT)
             throw Stop{kFailed, path + ": cannot be opened (" + systemReason(errno) + ")"};
         if (fd.get() >= 0) {
@@ -401,7 +392,7 @@ int importCases(const std::vector<std::string>& args) {
     }
 
     // Under the file's lock: set up when empty, checked again otherwise, then all appended.
-    const Fd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    const Fd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600));
     if (fd.get() < 0)
         throw Stop{kFailed, path + ": cannot be opened for writing (" + systemReason(errno) + ")"};
     lockWhole(fd.get(), F_WRLCK, path);

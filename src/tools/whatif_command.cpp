@@ -14,9 +14,11 @@
 
 #include "domain/case_file.h"
 #include "domain/line_rules.h"
+#include "domain/password_code.h"
 #include "domain/tax_case.h"
+#include "tools/file_lock.h"
 #include "tools/number_field.h"
-#include "tools/password_guard.h"
+#include "tools/password_source.h"
 #include "tools/provenance.h"
 #include "tools/whatif.h"
 
@@ -112,13 +114,19 @@ Arguments parse(const std::vector<std::string>& args) {
 class RecordReader {
 public:
     explicit RecordReader(const std::string& path) : path_(path) {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd_ < 0) throw Failure{1, "cannot open " + path + ": " + std::strerror(errno)};
         struct stat st {};
         if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
             ::close(fd_);
             throw Failure{1, path + " is not a case file"};
         }
+        // Read under the program's shared lock, so that no save is half seen.
+        if (const int err = lockWholeFile(fd_, F_RDLCK)) {
+            ::close(fd_);
+            throw Failure{1, "cannot lock " + path + ": " + std::strerror(err)};
+        }
+        if (fstat(fd_, &st) != 0) st.st_size = 0;
         records_ = static_cast<long>(st.st_size / kRecordLength);
     }
     ~RecordReader() { ::close(fd_); }
@@ -183,8 +191,10 @@ std::string amountText(double v) {
 int sweepCase(const Arguments& a, std::ostream& out) {
     RecordReader file(a.file);
     if (file.records() < 1) throw Failure{1, a.file + " holds no password and no cases"};
-    const GuardOutcome guard = guardCaseFile(file.read(1), std::getenv("QUORVALE_PASSWORD"));
-    if (!guard.ok) throw Failure{1, guard.problem};
+    std::string problem;
+    const std::optional<std::string> word = obtainPassword(a.file, problem);
+    if (!word) throw Failure{1, problem};
+    if (!passwordMatches(file.read(1), *word)) throw Failure{1, a.file + ": wrong password"};
     if (a.caseNo + 1 > file.records())
         throw Failure{2,
                       "case " + std::to_string(a.caseNo) + " is not in " + a.file + " (it holds " +

@@ -230,7 +230,7 @@ TEST_F(WhatifCommand, BadArgumentsAndRefusals) {
     setenv("QUORVALE_PASSWORD", "WRONGONE", 1);
     Output o = whatifRun(with({"--case", "1"}));
     EXPECT_EQ(o.status, 1);
-    EXPECT_NE(o.err.find("the password is not right"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("wrong password"), std::string::npos) << o.err;
     EXPECT_EQ(o.out, "");
     if (!isatty(STDIN_FILENO)) {
         unsetenv("QUORVALE_PASSWORD");
