@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "console/key.h"
-#include "fuzz_run.h"
 #include "domain/case_file.h"
+#include "fuzz_run.h"
 #include "store/password.h"
 
 using namespace quorvale;

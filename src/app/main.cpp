@@ -17,8 +17,8 @@
 #include "console/script_console.h"
 #include "terminal/terminal_console.h"
 #include "tools/taxsim_command.h"
-#include "tools/whatif_command.h"
 #include "tools/transfer_commands.h"
+#include "tools/whatif_command.h"
 
 using namespace quorvale;
 

@@ -151,7 +151,6 @@ bool validUtf8(std::string_view text) {
     return true;
 }
 
-
 std::optional<ScriptItem> namedItem(std::string_view name, std::string& problem) {
     const std::string n = lower(name);
     for (const KeyName& k : kKeyNames)

@@ -112,8 +112,8 @@ TEST(ExportPage4, TheDerivedLinesAreWhatPage4HoldsForTheCaseCalledUp) {
         EXPECT_EQ(exported["caseNumber"], k);
         // The case called up answers the age and blindness questions of its status with no.
         const std::string answers = cases[k - 1].status() == 1 ? "NNNN " : "NN ";
-        const testing::Run r = runScript(kToNamePrompt + std::to_string(k) + "{Enter}{F1}" +
-                                         answers + "{F1}{F1}{F1}");
+        const testing::Run r =
+            runScript(kToNamePrompt + std::to_string(k) + "{Enter}{F1}" + answers + "{F1}{F1}{F1}");
         ASSERT_EQ(r.context(), 5000) << dump(r.screen());
         const TaxCase& shown = r.session->tc;
         for (const auto& line : lines) {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "domain/case_file.h"
 #include "e2e/binary_run.h"
 #include "e2e/flow_scripts.h"
-#include "domain/case_file.h"
 #include "store/store_fixtures.h"
 
 namespace quorvale::testing {

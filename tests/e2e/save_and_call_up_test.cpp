@@ -3,8 +3,8 @@
 
 #include <random>
 
-#include "e2e/flow_scripts.h"
 #include "domain/case_file.h"
+#include "e2e/flow_scripts.h"
 #include "store/store_fixtures.h"
 
 using namespace std::string_literals;

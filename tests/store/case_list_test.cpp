@@ -7,13 +7,13 @@
 
 #include "app/options.h"
 #include "console/script_console.h"
+#include "core/case_ops.h"
 #include "core/session.h"
 #include "domain/case_file.h"
 #include "store/password.h"
 #include "store/store_fixtures.h"
 #include "support/harness.h"
 #include "support/screen_text.h"
-#include "core/case_ops.h"
 
 using namespace std::string_literals;
 

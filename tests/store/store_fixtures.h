@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "domain/tax_case.h"
 #include "domain/case_file.h"
+#include "domain/tax_case.h"
 #include "store/password.h"
 #include "support/harness.h"
 
