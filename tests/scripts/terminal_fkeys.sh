@@ -7,20 +7,9 @@
 # --cursor-follows the cursor is shown on a prompt that hides it.
 # Usage: terminal_fkeys.sh path/to/quorvale
 set -u
-bin=${1:?usage: terminal_fkeys.sh path/to/quorvale}
-command -v tmux >/dev/null || { echo "tmux is not installed: skipped"; exit 77; }
-command -v python3 >/dev/null || { echo "python3 is not installed: skipped"; exit 77; }
-bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
-cells="$(cd "$(dirname "$0")" && pwd)/terminal_cells.py"
-unset TMUX
-
-work=$(mktemp -d)
+source "$(dirname "$0")/terminal_common.bash"
 sock="quorvale-fkeys-$$"
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+servers=("$sock")
 
 failures=0
 fail() { echo "FAIL [$run]: $*"; failures=$((failures + 1)); }

@@ -4,21 +4,11 @@
 # bell rings, and a printer command gets the terminal and gives it back.
 # Usage: terminal_keys.sh path/to/quorvale
 set -u
-bin=${1:?usage: terminal_keys.sh path/to/quorvale}
-command -v tmux >/dev/null || { echo "tmux is not installed: skipped"; exit 77; }
-command -v python3 >/dev/null || { echo "python3 is not installed: skipped"; exit 77; }
-probe=$(cd "$(dirname "$bin")" && pwd)/terminal_probe
+source "$(dirname "$0")/terminal_common.bash"
+probe=$(dirname "$bin")/terminal_probe
 [[ -x $probe ]] || { echo "no terminal_probe beside $bin: skipped"; exit 77; }
-cells="$(cd "$(dirname "$0")" && pwd)/terminal_cells.py"
-unset TMUX
-
-work=$(mktemp -d)
 sock="quorvale-keys-$$"
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+servers=("$sock")
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }

@@ -4,20 +4,7 @@
 # still told apart (a field in reverse, a prompt blinking). An empty NO_COLOR is not set.
 # Usage: terminal_no_color.sh path/to/quorvale
 set -u
-bin=${1:?usage: terminal_no_color.sh path/to/quorvale}
-command -v tmux >/dev/null || { echo "tmux is not installed: skipped"; exit 77; }
-command -v python3 >/dev/null || { echo "python3 is not installed: skipped"; exit 77; }
-bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
-cells="$(cd "$(dirname "$0")" && pwd)/terminal_cells.py"
-unset TMUX
-
-work=$(mktemp -d)
-servers=()
-cleanup() {
-  for s in "${servers[@]}"; do tmux -L "$s" kill-server 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/terminal_common.bash"
 
 failures=0
 fail() { echo "FAIL [$case]: $*"; failures=$((failures + 1)); }

@@ -3,17 +3,8 @@
 # message; and the window size is the terminal's own, not LINES and COLUMNS left in the
 # environment. Runs the program in a tmux pane of 80 x 25.
 set -u
-bin=${1:?usage: terminal_refused.sh path/to/quorvale}
-command -v tmux >/dev/null || { echo "tmux is not installed: skipped"; exit 77; }
-bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
-unset TMUX
-work=$(mktemp -d)
-servers=()
-cleanup() {
-  for s in "${servers[@]}"; do tmux -L "$s" kill-server 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+TERMINAL_CHECK_PYTHON=no
+source "$(dirname "$0")/terminal_common.bash"
 failures=0
 fail() { echo "FAIL [$case]: $*"; failures=$((failures + 1)); }
 

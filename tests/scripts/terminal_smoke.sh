@@ -3,21 +3,7 @@
 # centring in a larger window, the message in a small one, ending with a key, and the terminal
 # given back sane after every way out. Usage: terminal_smoke.sh path/to/quorvale
 set -u
-bin=${1:?usage: terminal_smoke.sh path/to/quorvale}
-command -v tmux >/dev/null || { echo "tmux is not installed: skipped"; exit 77; }
-command -v python3 >/dev/null || { echo "python3 is not installed: skipped"; exit 77; }
-bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
-here=$(cd "$(dirname "$0")" && pwd)
-cells="$here/terminal_cells.py"
-unset TMUX
-
-work=$(mktemp -d)
-servers=()
-cleanup() {
-  for s in "${servers[@]}"; do tmux -L "$s" kill-server 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/terminal_common.bash"
 
 # The pane runs the program through this, which notes the terminal modes before and after and
 # how the program ended, then keeps the pane open.
