@@ -66,10 +66,7 @@ constexpr std::array<char, 256> kAscii = {
 
 char32_t toUnicode(std::uint8_t code) { return kGlyphs[code]; }
 
-std::string toUtf8(std::uint8_t code) {
-    // Every glyph lies in the basic multilingual plane: three bytes at the most.
-    const char32_t cp = kGlyphs[code];
-    std::string out;
+void appendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -80,6 +77,12 @@ std::string toUtf8(std::uint8_t code) {
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
+}
+
+std::string toUtf8(std::uint8_t code) {
+    // Every glyph lies in the basic multilingual plane: three bytes at the most.
+    std::string out;
+    appendUtf8(out, kGlyphs[code]);
     return out;
 }
 

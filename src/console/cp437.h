@@ -11,6 +11,8 @@ char32_t toUnicode(std::uint8_t code);
 
 // The glyph of a byte as UTF-8 text (0 shows as a blank).
 std::string toUtf8(std::uint8_t code);
+// Appends a code point of the basic multilingual plane as UTF-8.
+void appendUtf8(std::string& out, char32_t cp);
 
 // The byte whose glyph is this code point, if there is one. Plain ASCII maps to itself.
 std::optional<std::uint8_t> fromUnicode(char32_t cp);

@@ -93,19 +93,6 @@ const Column* findColumn(std::string_view name) {
 
 std::size_t columnIndex(const Column* c) { return static_cast<std::size_t>(c - kColumns.data()); }
 
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // The next code point of well-formed UTF-8 (no overlong forms, no surrogates), or nothing.
 std::optional<char32_t> nextCodePoint(std::string_view text, std::size_t& i) {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
@@ -744,7 +731,7 @@ std::string utf8FromCp437(std::string_view bytes) {
     out.reserve(bytes.size());
     for (char b : bytes) {
         const auto code = static_cast<std::uint8_t>(b);
-        appendUtf8(out, code == 0 ? char32_t{0} : cp437::toUnicode(code));
+        cp437::appendUtf8(out, code == 0 ? char32_t{0} : cp437::toUnicode(code));
     }
     return out;
 }

@@ -19,25 +19,7 @@ namespace quorvale::testing {
 namespace {
 
 TaxCase stored(const std::string& name, float status, float persons, std::vector<float> amounts) {
-    TaxCase tc = storedCase(name, status);
-    float* fields[] = {&tc.wages,
-                       &tc.interestDividends,
-                       &tc.capitalGainLoss,
-                       &tc.passiveIncomeLoss,
-                       &tc.otherIncome,
-                       &tc.retirementDeduction,
-                       &tc.medicalGross,
-                       &tc.taxesPaid,
-                       &tc.mortgageInterest,
-                       &tc.personalInterest,
-                       &tc.investmentInterest,
-                       &tc.charitableContributions,
-                       &tc.casualtyLosses,
-                       &tc.miscGross,
-                       &tc.movingExpenses};
-    for (std::size_t i = 0; i < amounts.size(); ++i) *fields[i] = amounts[i];
-    tc.exemptionPersons = persons;
-    return tc;
+    return storedCaseWith(name, status, persons, amounts);
 }
 
 std::vector<TaxCase> table() {

@@ -69,26 +69,7 @@ std::string passwordBytes(const std::string& word) {
 }
 
 TaxCase filled(const std::string& name, int status, float persons, std::vector<float> amounts) {
-    TaxCase tc = storedCase(name, static_cast<float>(status));
-    float* fields[] = {&tc.wages,
-                       &tc.interestDividends,
-                       &tc.capitalGainLoss,
-                       &tc.passiveIncomeLoss,
-                       &tc.otherIncome,
-                       &tc.retirementDeduction,
-                       &tc.medicalGross,
-                       &tc.taxesPaid,
-                       &tc.mortgageInterest,
-                       &tc.personalInterest,
-                       &tc.investmentInterest,
-                       &tc.charitableContributions,
-                       &tc.casualtyLosses,
-                       &tc.miscGross,
-                       &tc.movingExpenses};
-    for (std::size_t i = 0; i < amounts.size() && i < std::size(fields); ++i)
-        *fields[i] = amounts[i];
-    tc.exemptionPersons = persons;
-    return tc;
+    return storedCaseWith(name, static_cast<float>(status), persons, amounts);
 }
 
 // The case files of the round trips.

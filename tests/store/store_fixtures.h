@@ -30,6 +30,32 @@ inline TaxCase storedCase(const std::string& name, float status = 2, float wages
     return tc;
 }
 
+// A stored case with its typed lines: `amounts` fills lines 1 to 5, 7 and 9 to 17 in that
+// order (as many as it holds); `persons` is line 19.
+inline TaxCase storedCaseWith(const std::string& name, float status, float persons,
+                              const std::vector<float>& amounts) {
+    TaxCase tc = storedCase(name, status);
+    float* fields[] = {&tc.wages,
+                       &tc.interestDividends,
+                       &tc.capitalGainLoss,
+                       &tc.passiveIncomeLoss,
+                       &tc.otherIncome,
+                       &tc.retirementDeduction,
+                       &tc.medicalGross,
+                       &tc.taxesPaid,
+                       &tc.mortgageInterest,
+                       &tc.personalInterest,
+                       &tc.investmentInterest,
+                       &tc.charitableContributions,
+                       &tc.casualtyLosses,
+                       &tc.miscGross,
+                       &tc.movingExpenses};
+    for (std::size_t i = 0; i < amounts.size() && i < std::size(fields); ++i)
+        *fields[i] = amounts[i];
+    tc.exemptionPersons = persons;
+    return tc;
+}
+
 // "CASE 1", "CASE 2", ... as cases 1 to n.
 inline std::vector<TaxCase> numberedCases(int n) {
     std::vector<TaxCase> cases;
