@@ -73,7 +73,7 @@ void sumUp(Session& s, int row) {
     // The profile in use, with F9 as its only function key.
     InputProfile& p = e.profiles[2];
     p.lowScan = 0, p.highScan = 0;
-    p.extraScans = profiles::kF9;
+    p.extraScans = profiles::kF9Only;
     e.activeProfile = 2;
     do {
         readKey(s);
