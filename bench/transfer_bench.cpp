@@ -47,14 +47,7 @@ public:
             tc.taxpayerName = "TAXPAYER \x8E\x99\x9A " + std::to_string(i);
             tc.socialSecurityNo = "123-45-" + std::to_string(1000 + i % 9000);
             tc.filingStatus = static_cast<float>(1 + i % 4);
-            for (float TaxCase::*f :
-                 {&TaxCase::wages, &TaxCase::interestDividends, &TaxCase::capitalGainLoss,
-                  &TaxCase::passiveIncomeLoss, &TaxCase::otherIncome, &TaxCase::retirementDeduction,
-                  &TaxCase::medicalGross, &TaxCase::taxesPaid, &TaxCase::mortgageInterest,
-                  &TaxCase::personalInterest, &TaxCase::investmentInterest,
-                  &TaxCase::charitableContributions, &TaxCase::casualtyLosses, &TaxCase::miscGross,
-                  &TaxCase::movingExpenses})
-                tc.*f = amount();
+            for (float TaxCase::*f : kTypedAmounts) tc.*f = amount();
             tc.exemptionPersons = static_cast<float>(2 + i % 9);
             tc.stampDate = "03-15-91";
             tc.stampTime = " 1:05 PM";

@@ -84,6 +84,25 @@ struct TaxCase {
     }
 };
 
+// The amounts typed on the form that a case keeps: lines 1 to 5, 7 and 9 to 17, in form order
+// (lines 9 and 16 as their gross amounts).
+inline constexpr std::array<float TaxCase::*, 15> kTypedAmounts = {
+    &TaxCase::wages,
+    &TaxCase::interestDividends,
+    &TaxCase::capitalGainLoss,
+    &TaxCase::passiveIncomeLoss,
+    &TaxCase::otherIncome,
+    &TaxCase::retirementDeduction,
+    &TaxCase::medicalGross,
+    &TaxCase::taxesPaid,
+    &TaxCase::mortgageInterest,
+    &TaxCase::personalInterest,
+    &TaxCase::investmentInterest,
+    &TaxCase::charitableContributions,
+    &TaxCase::casualtyLosses,
+    &TaxCase::miscGross,
+    &TaxCase::movingExpenses};
+
 // The engine's input: what the case holds of its return.
 inline TaxReturn taxReturnOf(const TaxCase& tc) {
     TaxReturn r;

@@ -35,23 +35,8 @@ inline TaxCase storedCase(const std::string& name, float status = 2, float wages
 inline TaxCase storedCaseWith(const std::string& name, float status, float persons,
                               const std::vector<float>& amounts) {
     TaxCase tc = storedCase(name, status);
-    float* fields[] = {&tc.wages,
-                       &tc.interestDividends,
-                       &tc.capitalGainLoss,
-                       &tc.passiveIncomeLoss,
-                       &tc.otherIncome,
-                       &tc.retirementDeduction,
-                       &tc.medicalGross,
-                       &tc.taxesPaid,
-                       &tc.mortgageInterest,
-                       &tc.personalInterest,
-                       &tc.investmentInterest,
-                       &tc.charitableContributions,
-                       &tc.casualtyLosses,
-                       &tc.miscGross,
-                       &tc.movingExpenses};
-    for (std::size_t i = 0; i < amounts.size() && i < std::size(fields); ++i)
-        *fields[i] = amounts[i];
+    for (std::size_t i = 0; i < amounts.size() && i < kTypedAmounts.size(); ++i)
+        tc.*kTypedAmounts[i] = amounts[i];
     tc.exemptionPersons = persons;
     return tc;
 }

@@ -143,14 +143,7 @@ std::vector<CaseRecord> randomRecords(int n, std::mt19937& random) {
         TaxCase tc;
         tc.taxpayerName = text(kNameWidth);
         tc.filingStatus = static_cast<float>(1 + random() % 4);
-        for (float TaxCase::*f :
-             {&TaxCase::wages, &TaxCase::interestDividends, &TaxCase::capitalGainLoss,
-              &TaxCase::passiveIncomeLoss, &TaxCase::otherIncome, &TaxCase::retirementDeduction,
-              &TaxCase::medicalGross, &TaxCase::taxesPaid, &TaxCase::mortgageInterest,
-              &TaxCase::personalInterest, &TaxCase::investmentInterest,
-              &TaxCase::charitableContributions, &TaxCase::casualtyLosses, &TaxCase::miscGross,
-              &TaxCase::movingExpenses})
-            tc.*f = amount();
+        for (float TaxCase::*f : kTypedAmounts) tc.*f = amount();
         tc.exemptionPersons = static_cast<float>(2 + random() % 29);
         tc.socialSecurityNo = text(kShortTextWidth);
         tc.stampDate = text(kShortTextWidth);
