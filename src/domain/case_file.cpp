@@ -383,7 +383,7 @@ FileOutcome CaseFile::writeRecord(int n, const CaseRecord& record) {
 }
 
 FileOutcome writeRecord(int n, const CaseRecord& record) {
-    CaseFile f = openCaseFile();
+    CaseFile f = openCaseFile(FileLock::Exclusive);
     return f.writeRecord(n, record);
 }
 

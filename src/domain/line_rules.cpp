@@ -9,10 +9,8 @@
 namespace quorvale {
 
 void applyPassiveLossRule(TaxCase& tc, float amount) {
-    tc.passiveIncomeLoss = amount;
-    if (tc.passiveIncomeLoss < 0) tc.passiveIncomeLoss = toSingle(tc.passiveIncomeLoss * kOneTenth);
-    if (tc.passiveIncomeLoss < 0)
-        tc.passiveLossGross = toSingle(static_cast<double>(tc.passiveIncomeLoss) * 10);
+    tc.passiveIncomeLoss = passiveLossCounted(amount);
+    if (tc.passiveIncomeLoss < 0) tc.passiveLossGross = passiveLossMemo(tc.passiveIncomeLoss);
 }
 
 float withoutSign(float amount) {

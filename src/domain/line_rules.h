@@ -16,7 +16,13 @@ inline constexpr double kMedicalFloorRate = static_cast<double>(0.075f);
 inline constexpr double kMiscFloorRate = static_cast<double>(0.02f);
 inline constexpr double kExemptionEach = 2050;
 
-// Line 4: only one tenth of a loss counts. Sets passiveIncomeLoss and, for a loss, its memo.
+// Line 4: only one tenth of a loss counts.
+inline float passiveLossCounted(float amount) {
+    return amount < 0 ? toSingle(amount * kOneTenth) : amount;
+}
+// The memo beside line 4 for a loss: the gross amount, ten times the tenth that counts.
+inline float passiveLossMemo(float counted) { return toSingle(static_cast<double>(counted) * 10); }
+// Sets passiveIncomeLoss from the amount typed and, for a loss, its memo.
 void applyPassiveLossRule(TaxCase& tc, float amount);
 // Line 7 and line 15: the sign is dropped.
 float withoutSign(float amount);

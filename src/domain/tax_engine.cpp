@@ -14,7 +14,7 @@ TaxLines computeReturn(const TaxReturn& r) {
     out.totalIncome = totalIncome(
         {r.wages, r.interestDividends, r.capitalGainLoss, r.passiveIncomeLoss, r.otherIncome});
     if (r.passiveIncomeLoss < 0)
-        out.passiveLossMemo = toSingle(static_cast<double>(r.passiveIncomeLoss) * 10);
+        out.passiveLossMemo = passiveLossMemo(r.passiveIncomeLoss);
     // Page 2, left forward.
     out.adjustedGrossIncome = carriesTotalIncome(r.retirementDeduction)
                                   ? out.totalIncome

@@ -34,7 +34,6 @@ bool changeable(ScreenContext context, int line, Screen& page) {
 // The last step before the jump into the chosen line's ask step.
 [[noreturn]] void beginLineReentry(Session& s, Screen page, int line) {
     s.con.screen().setColours(15, 9);
-    s.entry.changeLineNo = 0;
     goToPage(page, PageEntry::AskLine, line);
 }
 

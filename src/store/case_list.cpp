@@ -41,27 +41,27 @@ std::string fitted(std::string text, std::size_t width) {
     return text;
 }
 
-// A save that did not happen: the case stays in memory, untouched, and the user may try again.
-void showNotSaved(ScreenBuffer& sc, const std::string& problem) {
+// A save that did not happen: why on row 21, what becomes of the case on row 22.
+void showNotSaved(ScreenBuffer& sc, const std::string& why, const char* whatNow) {
     sc.colours(15, 9).at(21, 2).repeat(' ', 78);
     sc.colours(7, 12).at(21, 3).write("NOT SAVED:");
-    sc.colours(15, 9).write(" " + fitted(problem + ".", 66));
+    sc.colours(15, 9).write(" " + fitted(why, 66));
     sc.at(22, 2).repeat(' ', 78);
-    sc.colours(14, 9).at(22, 3).write(
-        "The case is still here: mend the fault and press <F6> again, or go on.");
+    sc.colours(14, 9).at(22, 3).write(whatNow);
     sc.setColours(15, 9, 9);
+}
+
+// The case stays in memory, untouched, and the user may try again.
+void showNotSaved(ScreenBuffer& sc, const std::string& problem) {
+    showNotSaved(sc, problem + ".",
+                 "The case is still here: mend the fault and press <F6> again, or go on.");
 }
 
 // A re-save that found its record changed by another run: that run's case stays, this one stays
 // in memory, no longer tied to the record, and the next F6 appends it.
 void showChangedMeanwhile(ScreenBuffer& sc) {
-    sc.colours(15, 9).at(21, 2).repeat(' ', 78);
-    sc.colours(7, 12).at(21, 3).write("NOT SAVED:");
-    sc.colours(15, 9).write(" the stored case was changed by another run since called up.");
-    sc.at(22, 2).repeat(' ', 78);
-    sc.colours(14, 9).at(22, 3).write(
-        "Its changes are kept; this case is still here: <F6> saves it as a new case.");
-    sc.setColours(15, 9, 9);
+    showNotSaved(sc, "the stored case was changed by another run since called up.",
+                 "Its changes are kept; this case is still here: <F6> saves it as a new case.");
 }
 
 }  // namespace

@@ -164,13 +164,9 @@ void chooseFilingStatus(Session& s) {
     // A case from the file keeps its stored status, but the file does not keep the age and
     // blindness increase: the questions of that status come before page 1. A status outside 1
     // to 4 (a damaged or hand-made file) is asked for here like a new case's.
-    if (s.run.caseFileInUse && textsFor(tc) != nullptr) {
-        sc.clear();
-        drawPageFrame(s);
-        goTo(Screen::AgeBlindness);
-    }
     sc.clear();
     drawPageFrame(s);
+    if (s.run.caseFileInUse && textsFor(tc) != nullptr) goTo(Screen::AgeBlindness);
     s.run.screenContext = ScreenContext::FilingStatusEntry;
     if (const StatusTexts* last = textsFor(tc))
         sc.at(20, 5).writeLine("Last Input for " + tc.taxpayerName + last->lastInput);

@@ -142,8 +142,6 @@ void setUpPassword(Session& s) {
         CaseFile file = openCaseFile(FileLock::Exclusive);
         if (!file.readable()) {
             written = {false, file.problem()};
-        } else if (file.tooShort()) {
-            written = {false, file.shortProblem()};
         } else if (file.countRecords() > 0) {
             setUpMeanwhile = true;
         } else {

@@ -30,12 +30,12 @@ void placeBesideLine4(Session& s) { s.con.screen().at(8, 55); }
 
 void passiveLossRule(Session& s) { applyPassiveLossRule(s.tc, s.tc.passiveIncomeLoss); }
 
-void passiveLossMemo(Session& s) {
+void showPassiveLossMemo(Session& s) {
     ScreenBuffer& sc = s.con.screen();
     TaxCase& tc = s.tc;
     sc.setColours(15, 9);
     if (tc.passiveIncomeLoss < 0) {
-        tc.passiveLossGross = toSingle(static_cast<double>(tc.passiveIncomeLoss) * 10);
+        tc.passiveLossGross = passiveLossMemo(tc.passiveIncomeLoss);
         sc.at(8, 5).write("Loss Memo Gross Amt $ " + plainNumber(tc.passiveLossGross));
     }
     sc.at(8, 55).repeat(' ', 16);
@@ -60,7 +60,7 @@ const std::array<FormLine, 5> kLines = {{
      .value = &TaxCase::passiveIncomeLoss,
      .beforeEntry = placeBesideLine4,
      .atEntry = passiveLossRule,
-     .afterShow = passiveLossMemo},
+     .afterShow = showPassiveLossMemo},
     {.number = 5, .row = 12, .label = lineLabel(5), .value = &TaxCase::otherIncome},
 }};
 

@@ -149,10 +149,8 @@ void showResaveReminder(Session& s, float before, float now) {
                 // Enter on the amount the page drew there keeps the count; after a refusal the
                 // field holds the refused count or the refusal, and a count typed before the line
                 // was left is what it shows: those are read again.
-                keep = !refused &&
-                       fieldShowsDrawn(
-                           s, formatMask(toSingle(static_cast<double>(persons) * kExemptionEach),
-                                         "#,###,###"));
+                keep = !refused && fieldShowsDrawn(s, formatMask(exemptionAmount(toSingle(persons)),
+                                                                 "#,###,###"));
                 if (!keep) persons = leadingNumber(s.entry.fieldText);
                 refusal = keep ? kNone : refusalOf(checkExemptionCount(tc.filingStatus, persons));
                 // A worksheet's refused count is shown on the page, drawn again.

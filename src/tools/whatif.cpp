@@ -11,8 +11,6 @@
 namespace quorvale::whatif {
 namespace {
 
-float single(double x) { return toSingle(x); }
-
 int bandOf(const TaxReturn& r, const TaxLines& lines) {
     const RateSchedule* schedule = rateScheduleFor(r.filingStatus);
     const std::optional<ScheduleTax> due =
@@ -115,7 +113,7 @@ bool isSweepLine(int line) {
 
 TaxReturn withLine(const TaxReturn& base, int line, double value) {
     TaxReturn r = base;
-    const float v = single(value);
+    const float v = toSingle(value);
     switch (line) {
         case 1:
             r.wages = v;
@@ -127,7 +125,7 @@ TaxReturn withLine(const TaxReturn& base, int line, double value) {
             r.capitalGainLoss = v;
             break;
         case 4:
-            r.passiveIncomeLoss = v < 0 ? single(v * kOneTenth) : v;
+            r.passiveIncomeLoss = passiveLossCounted(v);
             break;
         case 5:
             r.otherIncome = v;

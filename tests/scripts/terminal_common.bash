@@ -22,3 +22,23 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+# The helpers of the checks, on the tmux server `sock`, its pane `pane` and the folder `dir` of
+# the run being checked (the check sets the three). `case`, when set, names the run in failures.
+failures=0
+fail() { echo "FAIL${case:+ [$case]}: $*"; failures=$((failures + 1)); }
+tm() { tmux -L "$sock" "$@"; }
+capture() { tm capture-pane -p -e -N -t "$pane" > "$dir/pane.txt"; }
+
+# expect CHECK...: polls the pane (up to 20 s) until terminal_cells.py accepts it.
+expect() {
+  local i
+  for ((i = 0; i < 400; i++)); do
+    capture
+    python3 "$cells" "$dir/pane.txt" "$@" >/dev/null && return 0
+    sleep 0.05
+  done
+  fail "$(python3 "$cells" "$dir/pane.txt" "$@")"
+  echo "--- pane:"; tm capture-pane -p -t "$pane"; echo "---"
+  return 1
+}

@@ -11,9 +11,8 @@ source "$(dirname "$0")/terminal_common.bash"
 sock="quorvale-fkeys-$$"
 servers=("$sock")
 
-failures=0
+# Failures name the run.
 fail() { echo "FAIL [$run]: $*"; failures=$((failures + 1)); }
-tm() { tmux -L "$sock" "$@"; }
 
 clock=1991-03-01T10:00:00
 # A case file with its password set up, made by a headless run.

@@ -5,28 +5,14 @@
 # Usage: terminal_keys.sh path/to/quorvale
 set -u
 source "$(dirname "$0")/terminal_common.bash"
+pane=keys
+dir=$work
 probe=$(dirname "$bin")/terminal_probe
 [[ -x $probe ]] || { echo "no terminal_probe beside $bin: skipped"; exit 77; }
 sock="quorvale-keys-$$"
 servers=("$sock")
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-tm() { tmux -L "$sock" "$@"; }
-capture() { tm capture-pane -p -e -N -t keys > "$work/pane.txt"; }
 flag() { tm display -p -t keys "#{$1}"; }
-
-# expect CHECK...: polls the pane (up to 20 s) until terminal_cells.py accepts it.
-expect() {
-  local i
-  for ((i = 0; i < 400; i++)); do
-    capture
-    python3 "$cells" "$work/pane.txt" "$@" >/dev/null && return 0
-    sleep 0.05
-  done
-  fail "$(python3 "$cells" "$work/pane.txt" "$@")"
-  return 1
-}
 
 # wait_flags FORMAT VALUE: polls a tmux format until it has the value.
 wait_flags() {

@@ -5,9 +5,7 @@
 # Usage: terminal_no_color.sh path/to/quorvale
 set -u
 source "$(dirname "$0")/terminal_common.bash"
-
-failures=0
-fail() { echo "FAIL [$case]: $*"; failures=$((failures + 1)); }
+pane=nc
 
 # start CASE ENV OPTIONS: a fresh tmux server with the program in its pane.
 start() {
@@ -21,19 +19,6 @@ start() {
     "while [ ! -e go ]; do sleep 0.05; done; env TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 $2 '$bin' --sound off $3; echo \$? > status; exec sleep 600"
   tm pipe-pane -o -t nc "cat >> '$dir/output.bin'"
   touch "$dir/go"
-}
-tm() { tmux -L "$sock" "$@"; }
-capture() { tm capture-pane -p -e -N -t nc > "$dir/pane.txt"; }
-
-expect() {
-  local i
-  for ((i = 0; i < 400; i++)); do
-    capture
-    python3 "$cells" "$dir/pane.txt" "$@" >/dev/null && return 0
-    sleep 0.05
-  done
-  fail "$(python3 "$cells" "$dir/pane.txt" "$@")"
-  return 1
 }
 
 # Colour codes of any kind (8, 16, 256 and direct colours, and the default-colour ones), in

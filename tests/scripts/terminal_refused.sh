@@ -5,8 +5,6 @@
 set -u
 TERMINAL_CHECK_PYTHON=no
 source "$(dirname "$0")/terminal_common.bash"
-failures=0
-fail() { echo "FAIL [$case]: $*"; failures=$((failures + 1)); }
 
 # start CASE ENV...: the program in a fresh 80 x 25 pane with ENV; its status and standard error
 # are kept, and the pane stays open.

@@ -4,6 +4,7 @@
 # a resize. Usage: terminal_resize.sh path/to/quorvale
 set -u
 source "$(dirname "$0")/terminal_common.bash"
+pane=smoke
 
 # The pane runs the program through this, which notes how it ended and keeps the pane open.
 cat > "$work/wrapper.sh" <<'WRAP'
@@ -12,9 +13,6 @@ ulimit -c 0 2>/dev/null
 echo "$?" > status
 exec sleep 600
 WRAP
-
-failures=0
-fail() { echo "FAIL [$case]: $*"; failures=$((failures + 1)); }
 
 # start CASE WIDTH HEIGHT: a fresh tmux server with the program in its pane.
 start() {
@@ -25,22 +23,6 @@ start() {
   mkdir -p "$dir"
   tmux -L "$sock" -f /dev/null new-session -d -s smoke -x "$2" -y "$3" -c "$dir" \
     "env TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 sh '$work/wrapper.sh' '$bin'"
-}
-
-tm() { tmux -L "$sock" "$@"; }
-capture() { tm capture-pane -p -e -N -t smoke > "$dir/pane.txt"; }
-
-# expect CHECK...: polls the pane (up to 20 s) until terminal_cells.py accepts it.
-expect() {
-  local i
-  for ((i = 0; i < 400; i++)); do
-    capture
-    python3 "$cells" "$dir/pane.txt" "$@" >/dev/null && return 0
-    sleep 0.05
-  done
-  fail "$(python3 "$cells" "$dir/pane.txt" "$@")"
-  echo "--- pane:"; tm capture-pane -p -t smoke; echo "---"
-  return 1
 }
 
 # ended STATUS: waits for the program to end with STATUS.

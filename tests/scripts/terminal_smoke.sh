@@ -4,6 +4,7 @@
 # given back sane after every way out. Usage: terminal_smoke.sh path/to/quorvale
 set -u
 source "$(dirname "$0")/terminal_common.bash"
+pane=smoke
 
 # The pane runs the program through this, which notes the terminal modes before and after and
 # how the program ended, then keeps the pane open.
@@ -16,9 +17,6 @@ stty -a > stty.after
 echo "$status" > status
 exec sleep 600
 WRAP
-
-failures=0
-fail() { echo "FAIL [$case]: $*"; failures=$((failures + 1)); }
 
 # start CASE WIDTH HEIGHT TERM LOCALE [ENV...]: a fresh tmux server with the program in its pane.
 start() {
@@ -34,22 +32,7 @@ start() {
     "env TERM=$term LANG=$locale LC_ALL=$locale $* sh '$work/wrapper.sh' '$bin'"
 }
 
-tm() { tmux -L "$sock" "$@"; }
-capture() { tm capture-pane -p -e -N -t smoke > "$dir/pane.txt"; }
 flag() { tm display -p -t smoke "#{$1}"; }
-
-# expect CHECK...: polls the pane (up to 20 s) until terminal_cells.py accepts it.
-expect() {
-  local i
-  for ((i = 0; i < 400; i++)); do
-    capture
-    python3 "$cells" "$dir/pane.txt" "$@" >/dev/null && return 0
-    sleep 0.05
-  done
-  fail "$(python3 "$cells" "$dir/pane.txt" "$@")"
-  echo "--- pane:"; tm capture-pane -p -t smoke; echo "---"
-  return 1
-}
 
 # ended STATUS: waits for the program to end and checks how, and that the terminal is sane.
 ended() {
