@@ -234,7 +234,11 @@ void takeNumberText(CaseBuilder& b, const Column& c, std::string_view text, cons
     float x = 0;
     const char* end = text.data() + text.size();
     const char* from = text.data();
-    if (from != end && *from == '+') ++from;  // spreadsheets may write a plus sign
+    // Spreadsheets may write a plus sign; a sign after it makes no number.
+    if (from != end && *from == '+') {
+        ++from;
+        if (from != end && *from == '-') refuse(" is not a number");
+    }
     auto [ptr, ec] = std::from_chars(from, end, x);
     if (ec == std::errc::result_out_of_range && ptr == end) {
         // Too small for a single rounds to a zero of its sign; too large is refused below.

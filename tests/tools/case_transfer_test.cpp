@@ -343,6 +343,8 @@ TEST(CaseTransfer, FaultyFilesAreRefusedNamingTheCaseAndTheField) {
          "case 1, field taxpayerName: 7 is not a text"},
         {"not a number in CSV", csvWith(kHeader, {"A,2,12x,1"}),
          "case 1 (line 2), field wages: \"12x\" is not a number"},
+        {"two signs in CSV", csvWith(kHeader, {"A,2,+-5,1"}),
+         "case 1 (line 2), field wages: \"+-5\" is not a number"},
         {"an infinite amount", csvWith(kHeader, {"A,2,inf,1"}),
          "case 1 (line 2), field wages: \"inf\" is not a finite amount"},
         {"no amount for a NaN", jsonWith({kGood + R"(, "wages": null)"}),
