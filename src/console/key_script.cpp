@@ -35,28 +35,6 @@ std::optional<int> number(std::string_view s, int low, int high) {
     return value;
 }
 
-// Decodes one UTF-8 character at text[i]; returns its length, or 0 when malformed: a stray or
-// missing continuation byte, an overlong form (C1 81 for "A"), a surrogate or a code point
-// beyond U+10FFFF.
-std::size_t decodeUtf8(std::string_view text, std::size_t i, char32_t& cp) {
-    const auto b0 = static_cast<unsigned char>(text[i]);
-    std::size_t len = b0 < 0x80         ? 1
-                      : (b0 >> 5) == 6  ? 2
-                      : (b0 >> 4) == 14 ? 3
-                      : (b0 >> 3) == 30 ? 4
-                                        : 0;
-    if (len == 0 || i + len > text.size()) return 0;
-    cp = len == 1 ? b0 : b0 & (0x7F >> len);
-    for (std::size_t k = 1; k < len; ++k) {
-        const auto b = static_cast<unsigned char>(text[i + k]);
-        if ((b >> 6) != 2) return 0;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kLeast[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return len;
-}
-
 constexpr ScriptItem keyItem(Key key) { return ScriptItem{ScriptItem::Kind::Key, key}; }
 constexpr ScriptItem charItem(std::uint8_t c) { return keyItem(Key::character(c)); }
 constexpr ScriptItem scanItem(std::uint8_t s) { return keyItem(Key::scan(s)); }
@@ -144,7 +122,7 @@ std::string invalidUtf8(std::string_view text, std::size_t i) {
 bool validUtf8(std::string_view text) {
     char32_t cp = 0;
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t len = decodeUtf8(text, i, cp);
+        const std::size_t len = cp437::decodeUtf8(text, i, cp);
         if (len == 0) return false;
         i += len;
     }
@@ -230,7 +208,7 @@ std::vector<ScriptItem> parseKeyScript(std::string_view text) {
             continue;
         }
         char32_t cp = 0;
-        const std::size_t len = decodeUtf8(text, i, cp);
+        const std::size_t len = cp437::decodeUtf8(text, i, cp);
         if (len == 0) throw KeyScriptError(line, column, invalidUtf8(text, i));
         auto byte = cp437::fromUnicode(cp);
         if (!byte) throw KeyScriptError(line, column, "a character the keyboard cannot type");

@@ -93,36 +93,6 @@ const Column* findColumn(std::string_view name) {
 
 std::size_t columnIndex(const Column* c) { return static_cast<std::size_t>(c - kColumns.data()); }
 
-// The next code point of well-formed UTF-8 (no overlong forms, no surrogates), or nothing.
-std::optional<char32_t> nextCodePoint(std::string_view text, std::size_t& i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    int extra = 0;
-    char32_t cp = 0;
-    char32_t least = 0;
-    if (lead < 0x80) {
-        ++i;
-        return lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-        extra = 1, cp = lead & 0x1F, least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2, cp = lead & 0x0F, least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3, cp = lead & 0x07, least = 0x10000;
-    } else {
-        return std::nullopt;
-    }
-    if (i + static_cast<std::size_t>(extra) >= text.size()) return std::nullopt;
-    for (int k = 1; k <= extra; ++k) {
-        const unsigned char c = byte(i + static_cast<std::size_t>(k));
-        if ((c & 0xC0) != 0x80) return std::nullopt;
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-    i += static_cast<std::size_t>(extra) + 1;
-    return cp;
-}
-
 std::string withoutTrailingBlanks(std::string_view text) {
     const std::size_t last = text.find_last_not_of(' ');
     return std::string(text.substr(0, last == std::string_view::npos ? 0 : last + 1));
@@ -721,15 +691,6 @@ std::vector<CaseRecord> readCsv(std::istream& in, long firstLine, const Stamp& n
 
 }  // namespace
 
-const std::vector<std::string_view>& transferColumnNames() {
-    static const std::vector<std::string_view> names = [] {
-        std::vector<std::string_view> out;
-        for (const Column& c : kColumns) out.push_back(c.name);
-        return out;
-    }();
-    return names;
-}
-
 std::string utf8FromCp437(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
@@ -744,13 +705,15 @@ std::optional<std::string> cp437FromUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
-        const std::optional<char32_t> cp = nextCodePoint(text, i);
-        if (!cp) return std::nullopt;
-        if (*cp == 0) {
+        char32_t cp = 0;
+        const std::size_t length = cp437::decodeUtf8(text, i, cp);
+        if (length == 0) return std::nullopt;
+        i += length;
+        if (cp == 0) {
             out += '\0';
             continue;
         }
-        const std::optional<std::uint8_t> code = cp437::fromUnicode(*cp);
+        const std::optional<std::uint8_t> code = cp437::fromUnicode(cp);
         if (!code) return std::nullopt;
         out += static_cast<char>(*code);
     }

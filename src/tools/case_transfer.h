@@ -18,9 +18,6 @@ namespace quorvale {
 
 enum class TransferFormat { Json, Csv };
 
-// Every column in the order written: the case number, the stored fields, the derived lines.
-const std::vector<std::string_view>& transferColumnNames();
-
 // A text field's bytes as Unicode glyphs of code page 437 in UTF-8, byte 0 as U+0000, so that
 // every byte comes back.
 std::string utf8FromCp437(std::string_view bytes);

@@ -15,6 +15,7 @@
 #include "domain/case_file.h"
 #include "domain/line_rules.h"
 #include "domain/password_code.h"
+#include "domain/rate_schedule.h"
 #include "domain/tax_case.h"
 #include "tools/file_lock.h"
 #include "tools/number_field.h"
@@ -156,20 +157,8 @@ private:
     long records_ = 0;
 };
 
-const char* statusName(int status) {
-    switch (status) {
-        case 1:
-            return "Married Filing Jointly";
-        case 2:
-            return "Single Filer";
-        case 3:
-            return "Married Filing Separately";
-        case 4:
-            return "Head of Household";
-        default:
-            return "";
-    }
-}
+// The schedule's name of a status 1 to 4 (the sweep has refused any other).
+std::string statusName(int status) { return std::string(rateScheduleFor(status)->name); }
 
 bool finite(const TaxReturn& r) {
     for (float v :
@@ -214,7 +203,7 @@ int sweepCase(const Arguments& a, std::ostream& out) {
               a.from + a.step * static_cast<double>(whatif::sweepCount(a.from, a.to, a.step) - 1)})
             if (checkExemptionCount(static_cast<float>(base.filingStatus), persons) !=
                 CountCheck::Accepted)
-                throw Failure{2, "line 19 of a " + std::string(statusName(base.filingStatus)) +
+                throw Failure{2, "line 19 of a " + statusName(base.filingStatus) +
                                      " return takes " +
                                      (base.filingStatus == 1 ? "2 to 30" : "1 to 30") +
                                      " persons, not " + amountText(persons)};
