@@ -13,6 +13,10 @@ struct Cell {
     std::uint8_t bg = 0;    // 0-15; 8-15 show as the colour 8 lower
 };
 
+// Text in its own background colour is hidden on a PC screen (a typed password): it is shown
+// nowhere, not in a snapshot and not on a terminal.
+constexpr bool hidden(const Cell& cell) { return (cell.fg & 15) == (cell.bg & 7); }
+
 class ScreenBuffer {
 public:
     static constexpr int kRows = 25;

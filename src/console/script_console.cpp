@@ -69,12 +69,6 @@ void ScriptConsole::writeSnapshot(const char* end) {
     }
 }
 
-namespace {
-
-bool invisible(const Cell& cell) { return (cell.fg & 15) == (cell.bg & 7); }
-
-}  // namespace
-
 std::string ScriptConsole::snapshot(const char* end) const {
     const ScreenBuffer& s = screen();
     std::string out = "{\"n\": " + std::to_string(snapshotCount_) + ", \"end\": ";
@@ -95,7 +89,7 @@ std::string ScriptConsole::snapshot(const char* end) const {
         out += "]";
     };
     rows("text", [&](const Cell& cell) {
-        if (invisible(cell)) {
+        if (hidden(cell)) {
             out.push_back(' ');
         } else {
             if (cell.ch == '"' || cell.ch == '\\') out.push_back('\\');  // JSON escapes

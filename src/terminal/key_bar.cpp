@@ -10,8 +10,7 @@ std::string visibleRow(const ScreenBuffer& screen, int row) {
     std::string text;
     for (int c = 1; c <= ScreenBuffer::kColumns; ++c) {
         const Cell& cell = screen.cell(row, c);
-        const bool hidden = (cell.fg & 15) == (cell.bg & 7);
-        text += hidden || cell.ch == 0 ? ' ' : static_cast<char>(cell.ch);
+        text += hidden(cell) || cell.ch == 0 ? ' ' : static_cast<char>(cell.ch);
     }
     return text;
 }

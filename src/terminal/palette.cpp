@@ -50,9 +50,7 @@ CellLook lookOf(const Cell& cell, ColourDepth depth) {
     const int fg = cell.fg & 15;
     const int bg = cell.bg & 7;
     CellLook look;
-    // Text in its own background colour is hidden on a PC screen (a typed password); here it
-    // must not even reach the terminal.
-    look.blank = fg == bg;
+    look.blank = hidden(cell);
     look.blink = (cell.fg & 16) != 0 && !look.blank;
     switch (depth) {
         case ColourDepth::Sixteen:

@@ -100,11 +100,12 @@ std::string resetCodes(bool colours, bool mouse) {
     return codes;
 }
 
-// The escape codes that give the terminal back after a signal: the reset, keypad and the normal
-// screen.
+// The escape codes that give the terminal back after a signal: the reset, a clear screen (as at
+// a normal end, so that nothing of a resized screen stays behind), keypad and the normal screen.
 std::string restoreCodes(bool colours, bool mouse) {
     // CAN first: it cancels an escape sequence that a crash may have cut short.
-    return "\x18" + resetCodes(colours, mouse) + capability("rmkx") + capability("rmcup");
+    return "\x18" + resetCodes(colours, mouse) + capability("clear") + capability("rmkx") +
+           capability("rmcup");
 }
 
 // Writes all of `bytes`, going on after interruptions; false when the terminal is gone.
