@@ -3,14 +3,14 @@
 #include <cctype>
 #include <cstdio>
 
+#include "domain/password_code.h"
+
 namespace quorvale {
 
 namespace {
 
 std::string checkedPassword(const std::string& word, const std::string& from) {
-    bool ok = word.size() == 8;
-    for (char c : word) ok = ok && c >= 'A' && c <= 'Z';
-    if (!ok) throw UsageError(from + " must be eight letters A to Z");
+    if (!isDefaultPasswordWord(word)) throw UsageError(from + " must be eight letters A to Z");
     return word;
 }
 

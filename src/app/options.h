@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "domain/password_code.h"
+
 namespace quorvale {
 
 struct Options {
@@ -14,7 +16,7 @@ struct Options {
     std::optional<std::string> printer;
     std::optional<std::string> soundLog;
     std::optional<std::tm> clock;
-    std::string defaultPassword = "OPENSAFE";
+    std::string defaultPassword = kDefaultPassword;
     std::string sound = "auto";  // auto, tones, bell or off
     std::optional<std::string> soundWav;
     // The terminal only: no mouse mode, no colours, the cursor kept on the waiting field.

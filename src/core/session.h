@@ -7,6 +7,7 @@
 
 #include "core/dispatch.h"
 #include "core/screen_context.h"
+#include "domain/password_code.h"
 #include "domain/tax_case.h"
 
 namespace quorvale {
@@ -101,7 +102,7 @@ struct BracketResult {
 };
 
 struct Settings {
-    std::string defaultPassword = "OPENSAFE";
+    std::string defaultPassword = kDefaultPassword;
 };
 
 struct Session {

@@ -9,6 +9,16 @@ namespace quorvale {
 
 struct TaxCase;
 
+// The defaultPassword setting: the word the password prompt offers, unless the run sets another.
+inline constexpr char kDefaultPassword[] = "OPENSAFE";
+// Whether a word can be the default password: eight letters A to Z.
+constexpr bool isDefaultPasswordWord(std::string_view word) {
+    if (word.size() != 8) return false;
+    for (char c : word)
+        if (c < 'A' || c > 'Z') return false;
+    return true;
+}
+
 // The fixed digest of a word: a blank followed by the decimal digits of a whole number.
 std::string encodePassword(std::string_view word);
 // Whether a stored name field holds an encoded password (a blank followed by digits only).

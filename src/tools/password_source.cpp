@@ -9,11 +9,12 @@
 #include <cstring>
 #include <iterator>
 
+#include "domain/password_code.h"
+
 namespace quorvale {
 namespace {
 
 constexpr std::size_t kLongestWord = 8;
-constexpr char kDefaultWord[] = "OPENSAFE";
 
 // The terminal as it was before the echo went off, for the signal handler to put back.
 termios savedTerminal{};
@@ -31,10 +32,7 @@ constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
 // A to Z, as the program takes it.
 std::string defaultWord() {
     const char* env = std::getenv("QUORVALE_DEFAULT_PASSWORD");
-    if (!env || std::strlen(env) != kLongestWord) return kDefaultWord;
-    for (const char* c = env; *c; ++c)
-        if (*c < 'A' || *c > 'Z') return kDefaultWord;
-    return env;
+    return env && isDefaultPasswordWord(env) ? env : kDefaultPassword;
 }
 
 // One line from the terminal with the echo off; empty when it cannot be read.
