@@ -30,4 +30,11 @@ std::optional<double> readNumberFieldInFull(std::string_view text) {
     return value;
 }
 
+std::string messageNumber(double x) {
+    std::string s = std::to_string(x);
+    s.erase(s.find_last_not_of('0') + 1);
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s;
+}
+
 }  // namespace quorvale

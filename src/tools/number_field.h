@@ -1,6 +1,7 @@
 #pragma once
 // Numbers as the command-line tools read them from a CSV field or an argument.
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace quorvale {
@@ -8,6 +9,9 @@ namespace quorvale {
 // The largest amount the tools take: the form's single-precision amounts still hold dollars
 // there.
 inline constexpr double kLargestAmount = 1e9;
+
+// A number as a message quotes it: six decimals at most, without trailing zeros ("12.5", "3").
+std::string messageNumber(double x);
 
 // The field without blanks or tabs around it.
 std::string_view trimmedField(std::string_view text);

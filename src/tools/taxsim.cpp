@@ -6,6 +6,7 @@
 #include "console/number_forms.h"
 #include "domain/line_rules.h"
 #include "domain/standard_deduction.h"
+#include "tools/number_field.h"
 
 namespace quorvale::taxsim {
 namespace {
@@ -32,13 +33,6 @@ float line(const Row& row, std::initializer_list<Column> columns) {
     return toSingle(sum);
 }
 
-std::string number(double x) {
-    std::string s = std::to_string(x);
-    s.erase(s.find_last_not_of('0') + 1);
-    if (!s.empty() && s.back() == '.') s.pop_back();
-    return s;
-}
-
 }  // namespace
 
 std::string_view columnName(Column c) { return kNames[c]; }
@@ -51,23 +45,25 @@ std::optional<Column> columnNamed(std::string_view name) {
 
 std::optional<RowProblem> checkRow(const Row& row) {
     if (!whole(row[TaxsimId]))
-        return RowProblem{TaxsimId, number(row[TaxsimId]) + " is not a whole number"};
+        return RowProblem{TaxsimId, messageNumber(row[TaxsimId]) + " is not a whole number"};
     if (row[Year] != 1990)
-        return RowProblem{Year, number(row[Year]) + ": only the year 1990 is computed"};
+        return RowProblem{Year, messageNumber(row[Year]) + ": only the year 1990 is computed"};
     if (row[State] != 0)
-        return RowProblem{State,
-                          number(row[State]) + ": no state tax is computed; state must be 0"};
+        return RowProblem{
+            State, messageNumber(row[State]) + ": no state tax is computed; state must be 0"};
     const double m = row[Mstat];
     if (m != 1 && m != 2 && m != 3 && m != 6)
-        return RowProblem{Mstat, number(m) + " is not a marital status (1, 2, 3 or 6)"};
+        return RowProblem{Mstat, messageNumber(m) + " is not a marital status (1, 2, 3 or 6)"};
     const double d = row[Depx];
-    if (!whole(d) || d < 0) return RowProblem{Depx, number(d) + " is not a count of dependents"};
+    if (!whole(d) || d < 0)
+        return RowProblem{Depx, messageNumber(d) + " is not a count of dependents"};
     const double persons = 1 + (m == 2 ? 1 : 0) + d;
     if (checkExemptionCount(static_cast<float>(filingStatusOf(row)), persons) !=
         CountCheck::Accepted)
-        return RowProblem{Depx, number(d) + " dependents make more than 30 persons on line 19"};
+        return RowProblem{Depx,
+                          messageNumber(d) + " dependents make more than 30 persons on line 19"};
     if (row[Idtl] != 0 && row[Idtl] != 2)
-        return RowProblem{Idtl, number(row[Idtl]) + " is not an output choice (0 or 2)"};
+        return RowProblem{Idtl, messageNumber(row[Idtl]) + " is not an output choice (0 or 2)"};
     return std::nullopt;
 }
 

@@ -170,13 +170,6 @@ bool finite(const TaxReturn& r) {
     return true;
 }
 
-std::string amountText(double v) {
-    std::string s = std::to_string(v);
-    s.erase(s.find_last_not_of('0') + 1);
-    if (!s.empty() && s.back() == '.') s.pop_back();
-    return s;
-}
-
 int sweepCase(const Arguments& a, std::ostream& out) {
     RecordReader file(a.file);
     if (file.records() < 1) throw Failure{1, a.file + " holds no password and no cases"};
@@ -206,14 +199,14 @@ int sweepCase(const Arguments& a, std::ostream& out) {
                 throw Failure{2, "line 19 of a " + statusName(base.filingStatus) +
                                      " return takes " +
                                      (base.filingStatus == 1 ? "2 to 30" : "1 to 30") +
-                                     " persons, not " + amountText(persons)};
+                                     " persons, not " + messageNumber(persons)};
     }
 
     const std::vector<whatif::Point> points = whatif::sweep(base, a.line, a.from, a.to, a.step);
     const std::string title = "Case " + std::to_string(a.caseNo) + " " + tc.taxpayerName + ", " +
                               statusName(base.filingStatus) + ": line " + std::to_string(a.line) +
-                              " from " + amountText(a.from) + " to " + amountText(a.to) + " by " +
-                              amountText(a.step);
+                              " from " + messageNumber(a.from) + " to " + messageNumber(a.to) +
+                              " by " + messageNumber(a.step);
     out << provenanceLine() << "\n# " << title << "\n" << whatif::table(points, a.line);
     if (!out.flush()) throw Failure{1, "the table cannot be written"};
     if (a.svgFile) {
