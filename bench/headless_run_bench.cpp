@@ -12,10 +12,10 @@
 #include "app/main_loop.h"
 #include "console/key_script.h"
 #include "console/script_console.h"
-#include "core/flow.h"
-#include "core/session.h"
+#include "screens/flow/flow.h"
+#include "screens/flow/session.h"
 #include "domain/case_file.h"
-#include "store/password.h"
+#include "screens/store/password.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <chrono>
 #include <thread>
 
-#include "sound/tone.h"
-#include "sound/tone_player.h"
+#include "console/sound/tone.h"
+#include "console/sound/tone_player.h"
 
 namespace quorvale {
 namespace {

@@ -13,7 +13,7 @@
 #include "domain/case_file.h"
 #include "domain/password_code.h"
 #include "domain/tax_case.h"
-#include "tools/transfer_commands.h"
+#include "cli/transfer_commands.h"
 
 namespace {
 

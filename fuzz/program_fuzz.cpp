@@ -9,7 +9,7 @@
 #include "console/key.h"
 #include "domain/case_file.h"
 #include "fuzz_run.h"
-#include "store/password.h"
+#include "screens/store/password.h"
 
 using namespace quorvale;
 using namespace quorvale::fuzzing;

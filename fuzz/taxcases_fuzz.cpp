@@ -9,10 +9,10 @@
 #include <string_view>
 
 #include "console/number_forms.h"
-#include "core/case_ops.h"
+#include "screens/flow/case_ops.h"
 #include "fuzz_run.h"
-#include "print/estimate.h"
-#include "store/case_list.h"
+#include "screens/print/estimate.h"
+#include "screens/store/case_list.h"
 
 using namespace quorvale;
 using namespace quorvale::fuzzing;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/csv.h"
-#include "tools/taxsim_command.h"
+#include "calc/csv.h"
+#include "cli/taxsim_command.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/case_transfer.h"
+#include "calc/case_transfer.h"
 
 namespace quorvale::fuzzing {
 

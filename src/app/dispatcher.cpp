@@ -1,13 +1,13 @@
 #include "app/dispatcher.h"
 
 #include "console/console.h"
-#include "core/case_ops.h"
-#include "core/commands.h"
-#include "core/flow.h"
-#include "core/session.h"
-#include "entry/worksheet.h"
-#include "print/estimate.h"
-#include "store/case_list.h"
+#include "screens/flow/case_ops.h"
+#include "screens/flow/commands.h"
+#include "screens/flow/flow.h"
+#include "screens/flow/session.h"
+#include "screens/entry/worksheet.h"
+#include "screens/print/estimate.h"
+#include "screens/store/case_list.h"
 
 namespace quorvale {
 namespace {

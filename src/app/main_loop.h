@@ -1,7 +1,7 @@
 #pragma once
 // The main loop: runs the current target until the program ends; a screen that leaves for
 // another throws its transition (core/flow.h), which only this loop catches.
-#include "core/flow.h"
+#include "screens/flow/flow.h"
 
 namespace quorvale {
 

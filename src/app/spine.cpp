@@ -1,11 +1,11 @@
 #include "app/spine.h"
 
 #include "console/console.h"
-#include "core/commands.h"
-#include "core/flow.h"
-#include "core/frames.h"
-#include "core/session.h"
-#include "help/help.h"
+#include "screens/flow/commands.h"
+#include "screens/flow/flow.h"
+#include "screens/flow/frames.h"
+#include "screens/flow/session.h"
+#include "screens/help/help.h"
 
 namespace quorvale {
 namespace {

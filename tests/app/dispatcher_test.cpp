@@ -4,8 +4,8 @@
 
 #include "console/key_script.h"
 #include "console/script_console.h"
-#include "core/flow.h"
-#include "core/session.h"
+#include "screens/flow/flow.h"
+#include "screens/flow/session.h"
 
 namespace quorvale {
 namespace {

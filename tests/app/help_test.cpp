@@ -1,4 +1,4 @@
-#include "help/help.h"
+#include "screens/help/help.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 
 #include "console/key_script.h"
 #include "console/script_console.h"
-#include "core/flow.h"
-#include "core/frames.h"
-#include "core/session.h"
-#include "store/case_list.h"
+#include "screens/flow/flow.h"
+#include "screens/flow/frames.h"
+#include "screens/flow/session.h"
+#include "screens/store/case_list.h"
 #include "support/screen_text.h"
 
 namespace quorvale {

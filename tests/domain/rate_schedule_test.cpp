@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/script_console.h"
-#include "core/session.h"
+#include "screens/flow/session.h"
 
 namespace quorvale {
 namespace {

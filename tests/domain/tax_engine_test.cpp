@@ -8,7 +8,7 @@
 
 #include "domain/tax_case.h"
 #include "e2e/flow_scripts.h"
-#include "store/store_fixtures.h"
+#include "screens/store/store_fixtures.h"
 
 namespace quorvale::testing {
 namespace {

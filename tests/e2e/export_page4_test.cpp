@@ -12,8 +12,8 @@
 #include "domain/case_file.h"
 #include "domain/tax_case.h"
 #include "e2e/flow_scripts.h"
-#include "store/store_fixtures.h"
-#include "tools/transfer_commands.h"
+#include "screens/store/store_fixtures.h"
+#include "cli/transfer_commands.h"
 
 namespace quorvale::testing {
 namespace {

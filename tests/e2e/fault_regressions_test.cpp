@@ -3,7 +3,7 @@
 
 #include "e2e/binary_run.h"
 #include "e2e/flow_scripts.h"
-#include "store/store_fixtures.h"
+#include "screens/store/store_fixtures.h"
 
 namespace quorvale::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include "domain/case_file.h"
 #include "e2e/binary_run.h"
 #include "e2e/flow_scripts.h"
-#include "store/store_fixtures.h"
+#include "screens/store/store_fixtures.h"
 
 namespace quorvale::testing {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/flow_scripts.h"
-#include "store/store_fixtures.h"
+#include "screens/store/store_fixtures.h"
 
 namespace quorvale::testing {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "domain/case_file.h"
 #include "e2e/flow_scripts.h"
-#include "store/store_fixtures.h"
+#include "screens/store/store_fixtures.h"
 
 using namespace std::string_literals;
 

@@ -5,8 +5,8 @@
 
 #include "console/number_forms.h"
 #include "e2e/flow_scripts.h"
-#include "store/store_fixtures.h"
-#include "taxform/page_setup.h"
+#include "screens/store/store_fixtures.h"
+#include "screens/form/page_setup.h"
 
 namespace quorvale::testing {
 namespace {

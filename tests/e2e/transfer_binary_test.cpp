@@ -15,7 +15,7 @@
 #include "domain/password_code.h"
 #include "domain/tax_case.h"
 #include "e2e/binary_run.h"
-#include "store/store_fixtures.h"
+#include "screens/store/store_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace quorvale::testing {

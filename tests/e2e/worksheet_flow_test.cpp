@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "e2e/flow_scripts.h"
-#include "store/store_fixtures.h"
+#include "screens/store/store_fixtures.h"
 
 namespace quorvale::testing {
 namespace {

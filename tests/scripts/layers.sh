@@ -1,28 +1,38 @@
 #!/usr/bin/env bash
-# The layers point one way: console <- domain <- screens <- app, with the tools beside the
-# screens on the domain and the terminal and sound back ends on the console. Every include of a
-# project header is checked against what its folder may use; the tax engine's header includes
-# nothing of the project at all.
+# The layers point one way: console <- domain <- calc <- screens <- app <- cli, with the terminal
+# and sound back ends on the console. Every include of a project header is checked against what
+# its folder may use (a folder is the first level under src/, or the second under src/screens/
+# and src/console/); the tax engine's header includes nothing of the project at all.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 declare -A may=(
   [console]=""
-  [terminal]="console"
-  [sound]="console"
+  [console/terminal]="console"
+  [console/sound]="console"
   [domain]="console"
-  [tools]="console domain"
-  [core]="console domain"
-  [entry]="console domain core"
-  [taxform]="console domain core entry"
-  [print]="console domain core entry"
-  [help]="console domain core entry"
-  [store]="console domain core entry taxform"
-  [app]="console domain core entry taxform store print help tools terminal sound"
+  [calc]="console domain"
+  [screens/flow]="console domain"
+  [screens/entry]="console domain screens/flow"
+  [screens/form]="console domain screens/flow screens/entry"
+  [screens/print]="console domain screens/flow screens/entry"
+  [screens/help]="console domain screens/flow screens/entry"
+  [screens/store]="console domain screens/flow screens/entry screens/form"
+  [app]="console domain screens/flow screens/entry screens/form screens/store screens/print screens/help"
+  [cli]="console console/terminal console/sound domain calc app screens/flow"
 )
+# The folder a path under src/ belongs to.
+folder_of() {
+  local path=$1 top=${1%%/*}
+  if [[ $top == screens || $top == console ]] && [[ $path == */*/* ]]; then
+    local rest=${path#*/}
+    echo "$top/${rest%%/*}"
+  else
+    echo "$top"
+  fi
+}
 bad=0
 while IFS= read -r file; do
-  folder=${file#"$root/src/"}
-  folder=${folder%%/*}
+  folder=$(folder_of "${file#"$root/src/"}")
   if [[ -z ${may[$folder]+set} ]]; then
     echo "src/$folder has no place among the layers" >&2
     bad=1
@@ -34,7 +44,9 @@ while IFS= read -r file; do
       echo "${file#"$root/"} includes $used/, which src/$folder may not use" >&2
       bad=1
     fi
-  done < <(sed -n 's/^#include "\([a-z_]*\)\/.*/\1/p' "$file" | sort -u)
+  done < <(sed -n 's/^#include "\([a-z_/]*\/\)[a-z_]*\.h".*/\1/p' "$file" | while read -r dir; do
+    folder_of "$dir"
+  done | sort -u)
 done < <(find "$root/src" -name '*.h' -o -name '*.cpp')
 if grep -q '^#include "' "$root/src/domain/tax_engine.h"; then
   echo "src/domain/tax_engine.h includes a header of the project" >&2

@@ -5,7 +5,7 @@
 set -euo pipefail
 probe="$(cd "$(dirname "$1")" && pwd)/quorvale_tone_probe"
 here=$(cd "$(dirname "$0")" && pwd)
-segments="$here/../sound/tone_segments.py"
+segments="$here/../console/sound/tone_segments.py"
 
 for tool in pulseaudio parec pactl python3 timeout; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }

@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "app/main_loop.h"
-#include "app/options.h"
+#include "cli/options.h"
 #include "console/key_script.h"
-#include "core/flow.h"
+#include "screens/flow/flow.h"
 
 namespace quorvale::testing {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "console/script_console.h"
-#include "core/flow.h"
-#include "core/session.h"
+#include "screens/flow/flow.h"
+#include "screens/flow/session.h"
 #include "support/temp_dir.h"
 
 namespace quorvale::testing {

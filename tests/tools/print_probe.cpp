@@ -11,8 +11,8 @@
 
 #include "app/default_printer.h"
 #include "console/script_console.h"
-#include "core/session.h"
-#include "print/estimate.h"
+#include "screens/flow/session.h"
+#include "screens/print/estimate.h"
 
 using namespace quorvale;
 

@@ -41,10 +41,10 @@
 #include "console/key.h"
 #include "console/platform_error.h"
 #include "console/script_console.h"
-#include "core/flow.h"
-#include "core/session.h"
+#include "screens/flow/flow.h"
+#include "screens/flow/session.h"
 #include "domain/case_file.h"
-#include "store/password.h"
+#include "screens/store/password.h"
 
 using namespace quorvale;
 

@@ -1,0 +1,811 @@
+#include "calc/case_transfer.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <thread>
+#include <unordered_map>
+
+#include "console/cp437.h"
+#include "domain/tax_case.h"
+#include "domain/tax_engine.h"
+#include "calc/csv.h"
+
+namespace quorvale {
+namespace {
+
+// What a column holds, and so how it is written and read.
+enum class Kind {
+    CaseNumber,   // written, ignored on import
+    Text,         // a stored text of the given width
+    Amount,       // a stored single
+    Status,       // the filing status, 1 to 4
+    Persons,      // the persons of line 19, 1 to 30
+    Derived,      // a line of the engine, written and ignored on import
+    DerivedFlag,  // the engine's choice of the standard deduction
+    DerivedRate,  // the bracket's rate
+};
+
+struct Column {
+    std::string_view name;
+    Kind kind;
+    int width = 0;
+    std::string TaxCase::*text = nullptr;
+    float TaxCase::*number = nullptr;
+    float TaxLines::*line = nullptr;
+};
+
+// The stored fields in the order of the record, between the case number and the derived lines.
+const std::array<Column, 32> kColumns = {{
+    {"caseNumber", Kind::CaseNumber},
+    {"taxpayerName", Kind::Text, kNameWidth, &TaxCase::taxpayerName},
+    {"filingStatus", Kind::Status, 0, nullptr, &TaxCase::filingStatus},
+    {"wages", Kind::Amount, 0, nullptr, &TaxCase::wages},
+    {"interestDividends", Kind::Amount, 0, nullptr, &TaxCase::interestDividends},
+    {"capitalGainLoss", Kind::Amount, 0, nullptr, &TaxCase::capitalGainLoss},
+    {"passiveIncomeLoss", Kind::Amount, 0, nullptr, &TaxCase::passiveIncomeLoss},
+    {"otherIncome", Kind::Amount, 0, nullptr, &TaxCase::otherIncome},
+    {"retirementDeduction", Kind::Amount, 0, nullptr, &TaxCase::retirementDeduction},
+    {"medicalGross", Kind::Amount, 0, nullptr, &TaxCase::medicalGross},
+    {"taxesPaid", Kind::Amount, 0, nullptr, &TaxCase::taxesPaid},
+    {"mortgageInterest", Kind::Amount, 0, nullptr, &TaxCase::mortgageInterest},
+    {"personalInterest", Kind::Amount, 0, nullptr, &TaxCase::personalInterest},
+    {"investmentInterest", Kind::Amount, 0, nullptr, &TaxCase::investmentInterest},
+    {"charitableContributions", Kind::Amount, 0, nullptr, &TaxCase::charitableContributions},
+    {"casualtyLosses", Kind::Amount, 0, nullptr, &TaxCase::casualtyLosses},
+    {"miscGross", Kind::Amount, 0, nullptr, &TaxCase::miscGross},
+    {"movingExpenses", Kind::Amount, 0, nullptr, &TaxCase::movingExpenses},
+    {"exemptionPersons", Kind::Persons, 0, nullptr, &TaxCase::exemptionPersons},
+    {"socialSecurityNo", Kind::Text, kShortTextWidth, &TaxCase::socialSecurityNo},
+    {"stampDate", Kind::Text, kShortTextWidth, &TaxCase::stampDate},
+    {"stampTime", Kind::Text, kShortTextWidth, &TaxCase::stampTime},
+    {"totalIncome", Kind::Derived, 0, nullptr, nullptr, &TaxLines::totalIncome},
+    {"adjustedGrossIncome", Kind::Derived, 0, nullptr, nullptr, &TaxLines::adjustedGrossIncome},
+    {"medicalDeduction", Kind::Derived, 0, nullptr, nullptr, &TaxLines::medicalDeduction},
+    {"miscDeduction", Kind::Derived, 0, nullptr, nullptr, &TaxLines::miscDeduction},
+    {"totalDeductions", Kind::Derived, 0, nullptr, nullptr, &TaxLines::totalDeductions},
+    {"standardDeductionUsed", Kind::DerivedFlag},
+    {"exemptionAmount", Kind::Derived, 0, nullptr, nullptr, &TaxLines::exemptionAmount},
+    {"taxableIncome", Kind::Derived, 0, nullptr, nullptr, &TaxLines::taxableIncome},
+    {"taxLiability", Kind::Derived, 0, nullptr, nullptr, &TaxLines::taxLiability},
+    {"bracketRate", Kind::DerivedRate},
+}};
+
+bool ignoredOnImport(Kind k) {
+    return k == Kind::CaseNumber || k == Kind::Derived || k == Kind::DerivedFlag ||
+           k == Kind::DerivedRate;
+}
+
+const Column* findColumn(std::string_view name) {
+    static const auto index = [] {
+        std::unordered_map<std::string_view, const Column*> map;
+        for (const Column& c : kColumns) map.emplace(c.name, &c);
+        return map;
+    }();
+    const auto it = index.find(name);
+    return it == index.end() ? nullptr : it->second;
+}
+
+std::size_t columnIndex(const Column* c) { return static_cast<std::size_t>(c - kColumns.data()); }
+
+std::string withoutTrailingBlanks(std::string_view text) {
+    const std::size_t last = text.find_last_not_of(' ');
+    return std::string(text.substr(0, last == std::string_view::npos ? 0 : last + 1));
+}
+
+// --- Writing -------------------------------------------------------------------------------
+
+// The values of one case as texts of the output, each with whether it is a JSON string.
+struct CaseValues {
+    std::array<std::string, kColumns.size()> text;
+    std::array<bool, kColumns.size()> quoted{};
+};
+
+void valuesOf(int caseNumber, const CaseRecord& record, bool redact, TransferFormat format,
+              CaseValues& v) {
+    TaxCase tc;
+    loadCase(tc, record);
+    const TaxLines lines = computeReturn(taxReturnOf(tc));
+    const auto amount = [&](float x) {
+        if (std::isfinite(x)) {
+            // "-0" would read back as the integer 0.
+            if (format == TransferFormat::Json && x == 0 && std::signbit(x))
+                return std::string("-0.0");
+            return shortestDecimal(x);
+        }
+        // JSON has no form for these; the import refuses both.
+        if (format == TransferFormat::Json) return std::string("null");
+        return std::string(std::isnan(x) ? "NaN" : x > 0 ? "Infinity" : "-Infinity");
+    };
+    for (std::size_t i = 0; i < kColumns.size(); ++i) {
+        const Column& c = kColumns[i];
+        v.quoted[i] = false;
+        switch (c.kind) {
+            case Kind::CaseNumber:
+                v.text[i] = std::to_string(caseNumber);
+                break;
+            case Kind::Text: {
+                const bool hidden = redact && (c.text == &TaxCase::taxpayerName ||
+                                               c.text == &TaxCase::socialSecurityNo);
+                v.text[i] = hidden ? "" : utf8FromCp437(withoutTrailingBlanks(tc.*c.text));
+                v.quoted[i] = true;
+                break;
+            }
+            case Kind::Amount:
+            case Kind::Status:
+            case Kind::Persons:
+                v.text[i] = amount(tc.*c.number);
+                break;
+            case Kind::Derived:
+                v.text[i] = amount(lines.*c.line);
+                break;
+            case Kind::DerivedFlag:
+                v.text[i] = lines.standardDeductionUsed ? "true" : "false";
+                break;
+            case Kind::DerivedRate:
+                v.text[i] = std::to_string(lines.bracket.rate);
+                break;
+        }
+    }
+}
+
+// --- Reading -------------------------------------------------------------------------------
+
+// One case as it is read: the fields given so far.
+struct CaseBuilder {
+    TaxCase tc;
+    std::array<bool, kColumns.size()> given{};
+};
+
+std::string quotedName(std::string_view name) { return "\"" + std::string(name) + "\""; }
+
+// Where a fault lies, for the messages: the case and, for CSV, its line.
+struct Place {
+    long caseNo = 0;
+    long line = 0;  // 0 when the input has no lines to count (JSON)
+
+    std::string text() const {
+        std::string out = "case " + std::to_string(caseNo);
+        if (line > 0) out += " (line " + std::to_string(line) + ")";
+        return out;
+    }
+};
+
+[[noreturn]] void fault(const Place& at, std::string_view field, const std::string& what) {
+    throw TransferError(at.text() + ", field " + std::string(field) + ": " + what);
+}
+
+// A text for a field of the record.
+void takeText(CaseBuilder& b, const Column& c, std::string_view value, const Place& at) {
+    const std::optional<std::string> bytes = cp437FromUtf8(value);
+    if (!bytes) fault(at, c.name, "the text holds a character that code page 437 lacks");
+    if (bytes->size() > static_cast<std::size_t>(c.width))
+        fault(at, c.name,
+              "the text has " + std::to_string(bytes->size()) + " characters, at most " +
+                  std::to_string(c.width) + " fit");
+    b.tc.*c.text = *bytes;
+}
+
+bool isWhole(float x) { return std::nearbyint(x) == x; }
+
+// A number given as text (CSV, and JSON numbers as they were written): the whole text must be
+// the number; finite, below 100,000,000 in size, and for the counts whole and in range. `quote`
+// puts the text in quotes in a message.
+void takeNumberText(CaseBuilder& b, const Column& c, std::string_view text, const Place& at,
+                    bool quote) {
+    const auto refuse = [&](const char* why) {
+        fault(at, c.name, (quote ? quotedName(text) : std::string(text)) + why);
+    };
+    float x = 0;
+    const char* end = text.data() + text.size();
+    const char* from = text.data();
+    // Spreadsheets may write a plus sign; a sign after it makes no number.
+    if (from != end && *from == '+') {
+        ++from;
+        if (from != end && *from == '-') refuse(" is not a number");
+    }
+    auto [ptr, ec] = std::from_chars(from, end, x);
+    if (ec == std::errc::result_out_of_range && ptr == end) {
+        // Too small for a single rounds to a zero of its sign; too large is refused below.
+        const std::string copy(from, end);
+        const double wide = std::strtod(copy.c_str(), nullptr);
+        if (std::fabs(wide) >= 1) refuse(" is not below 100,000,000 in size");
+        x = std::signbit(wide) ? -0.0f : 0.0f;
+        ec = std::errc();
+    }
+    if (ec != std::errc() || ptr != end || text.empty()) refuse(" is not a number");
+    if (!std::isfinite(x)) refuse(" is not a finite amount");
+    if (std::fabs(x) >= 1e8f) refuse(" is not below 100,000,000 in size");
+    if (c.kind == Kind::Status && !(isWhole(x) && x >= 1 && x <= 4))
+        refuse(
+            " is not a filing status (1 Married Filing Jointly, 2 Single, 3 Married Filing "
+            "Separately, 4 Head of Household)");
+    if (c.kind == Kind::Persons && !(isWhole(x) && x >= 1 && x <= 30))
+        refuse(" is not a number of persons from 1 to 30");
+    b.tc.*c.number = x;
+}
+
+// The case is complete: the checks across fields, and the record.
+CaseRecord finish(CaseBuilder& b, const Place& at, const Stamp& now) {
+    for (std::string_view required : {"filingStatus", "exemptionPersons"}) {
+        const Column* c = findColumn(required);
+        if (!b.given[columnIndex(c)]) fault(at, required, "missing");
+    }
+    if (b.tc.jointReturn() && b.tc.exemptionPersons < 2)
+        fault(at, "exemptionPersons",
+              "a joint return (filing status 1) claims at least 2 persons, self and spouse");
+    if (!b.given[columnIndex(findColumn("stampDate"))]) b.tc.stampDate = now.date;
+    if (!b.given[columnIndex(findColumn("stampTime"))]) b.tc.stampTime = now.time;
+    return recordFromCase(b.tc);
+}
+
+// --- JSON ----------------------------------------------------------------------------------
+
+// An input stream over bytes in memory.
+class MemoryBuffer : public std::streambuf {
+public:
+    explicit MemoryBuffer(std::string_view text) {
+        char* begin = const_cast<char*>(text.data());  // only ever read
+        setg(begin, begin, begin + text.size());
+    }
+};
+
+class MemoryStream : private MemoryBuffer, public std::istream {
+public:
+    explicit MemoryStream(std::string_view text)
+        : MemoryBuffer(text), std::istream(static_cast<MemoryBuffer*>(this)) {}
+};
+
+using Json = nlohmann::json;
+
+// The document is read event by event, so that its size takes no memory beyond the records.
+class JsonCases : public nlohmann::json_sax<Json> {
+public:
+    JsonCases(std::vector<CaseRecord>& out, const Stamp& now) : out_(out), now_(now) {}
+
+    // Reads one case object alone, as case `caseNo` of the list.
+    static JsonCases forOneCase(std::vector<CaseRecord>& out, const Stamp& now, long caseNo) {
+        JsonCases cases(out, now);
+        cases.where_ = Where::CasesList;
+        cases.place_.caseNo = caseNo - 1;
+        return cases;
+    }
+
+    bool null() override { return scalar({"null"}); }
+    bool boolean(bool v) override { return scalar({v ? "true" : "false"}); }
+    bool number_integer(number_integer_t v) override {
+        const std::string t = std::to_string(v);
+        return scalar({nullptr, &t});
+    }
+    bool number_unsigned(number_unsigned_t v) override {
+        const std::string t = std::to_string(v);
+        return scalar({nullptr, &t});
+    }
+    bool number_float(number_float_t, const string_t& text) override {
+        return scalar({nullptr, &text});
+    }
+    bool string(string_t& v) override { return scalar({nullptr, nullptr, &v}); }
+    bool binary(binary_t&) override { return scalar({"binary data"}); }
+
+    bool start_object(std::size_t) override {
+        if (skipping_ > 0 || skipNext_) return enterSkip();
+        switch (where_) {
+            case Where::Start:
+                where_ = Where::Top;
+                return true;
+            case Where::CasesList:
+                ++place_.caseNo;
+                builder_ = CaseBuilder{};
+                where_ = Where::Case;
+                return true;
+            default:
+                return unexpected("an object");
+        }
+    }
+    bool end_object() override {
+        if (skipping_ > 0) return leaveSkip();
+        if (where_ == Where::Case) {
+            out_.push_back(finish(builder_, place_, now_));
+            where_ = Where::CasesList;
+            return true;
+        }
+        // The top object ends.
+        if (!sawFormat_) throw TransferError("the document has no \"format\": \"quorvale-cases\"");
+        if (!sawVersion_) throw TransferError("the document has no \"version\"");
+        if (!sawCases_) throw TransferError("the document has no \"cases\" list");
+        where_ = Where::Done;
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        if (skipping_ > 0 || skipNext_) return enterSkip();
+        if (where_ == Where::Top && key_ == "cases") {
+            if (sawCases_) throw TransferError("the document has two \"cases\" lists");
+            sawCases_ = true;
+            where_ = Where::CasesList;
+            return true;
+        }
+        return unexpected("a list");
+    }
+    bool end_array() override {
+        if (skipping_ > 0) return leaveSkip();
+        where_ = Where::Top;
+        return true;
+    }
+    bool key(string_t& k) override {
+        if (skipping_ > 0) return true;
+        key_ = k;
+        if (where_ == Where::Top) {
+            if (k != "format" && k != "version" && k != "cases")
+                throw TransferError("unknown field " + quotedName(k) +
+                                    " in the document (it holds \"format\", \"version\" and "
+                                    "\"cases\")");
+            return true;
+        }
+        // A field of a case.
+        column_ = findColumn(k);
+        if (!column_) fault(place_, quotedName(k), "unknown field");
+        const std::size_t i = columnIndex(column_);
+        if (builder_.given[i]) fault(place_, k, "given twice");
+        builder_.given[i] = true;
+        skipNext_ = ignoredOnImport(column_->kind);
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&,
+                     const nlohmann::detail::exception& ex) override {
+        std::string what = ex.what();
+        if (const std::size_t at = what.find("] "); at != std::string::npos) what.erase(0, at + 2);
+        std::string where;
+        if (where_ == Where::Case) where = place_.text() + ": ";
+        throw TransferError(where + "malformed JSON: " + what);
+    }
+
+private:
+    enum class Where { Start, Top, CasesList, Case, Done };
+
+    bool enterSkip() {
+        skipNext_ = false;
+        ++skipping_;
+        return true;
+    }
+    bool leaveSkip() {
+        --skipping_;
+        return true;
+    }
+
+    [[noreturn]] bool unexpected(const std::string& what) {
+        if (where_ == Where::Case) fault(place_, key_, what + " where a value belongs");
+        if (where_ == Where::CasesList)
+            throw TransferError("case " + std::to_string(place_.caseNo + 1) + ": " + what +
+                                " where a case (an object) belongs");
+        if (where_ == Where::Top)
+            throw TransferError("field " + quotedName(key_) + ": " + what + " is not expected");
+        throw TransferError("the document is not an object of quorvale cases");
+    }
+
+    // A value that is not an object or a list: a literal, a number as written, or a string.
+    struct Scalar {
+        const char* literal = nullptr;
+        const std::string* number = nullptr;
+        const std::string* text = nullptr;
+
+        std::string shown() const {
+            return literal ? literal : number ? *number : quotedName(*text);
+        }
+    };
+
+    bool scalar(const Scalar& value) {
+        const std::string* number = value.number;
+        const std::string* text = value.text;
+        if (skipping_ > 0) return true;
+        if (skipNext_) {
+            skipNext_ = false;
+            return true;
+        }
+        if (where_ == Where::Top) {
+            if (key_ == "format") {
+                if (!text || *text != "quorvale-cases")
+                    throw TransferError("\"format\" is " + value.shown() +
+                                        ", not \"quorvale-cases\": not a file of quorvale cases");
+                sawFormat_ = true;
+                return true;
+            }
+            if (key_ == "version") {
+                if (!number || *number != "1")
+                    throw TransferError("\"version\" is " + value.shown() +
+                                        ": this program reads version 1");
+                sawVersion_ = true;
+                return true;
+            }
+            return unexpected(value.shown());
+        }
+        if (where_ != Where::Case) return unexpected(value.shown());
+        const Column& c = *column_;
+        if (c.kind == Kind::Text) {
+            if (!text) fault(place_, c.name, value.shown() + " is not a text");
+            takeText(builder_, c, *text, place_);
+        } else {
+            if (!number) fault(place_, c.name, value.shown() + " is not a number");
+            takeNumberText(builder_, c, *number, place_, false);
+        }
+        return true;
+    }
+
+    std::vector<CaseRecord>& out_;
+    const Stamp& now_;
+    Where where_ = Where::Start;
+    Place place_;
+    CaseBuilder builder_;
+    std::string key_;
+    const Column* column_ = nullptr;
+    bool skipNext_ = false;  // the next value belongs to an ignored field
+    int skipping_ = 0;       // depth inside an ignored object or list
+    bool sawFormat_ = false, sawVersion_ = false, sawCases_ = false;
+};
+
+// The input in chunks, as the characters of an input iterator: the parser reads far faster
+// from an iterator than from a stream, and memory stays at one chunk whatever the size.
+class Chunks {
+public:
+    explicit Chunks(std::istream& in) : in_(in), buffer_(1 << 16) { fill(); }
+    bool atEnd() const { return at_ == length_; }
+    char current() const { return buffer_[at_]; }
+    void advance() {
+        if (++at_ == length_) fill();
+    }
+
+private:
+    void fill() {
+        at_ = 0;
+        in_.read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+        length_ = static_cast<std::size_t>(in_.gcount());
+    }
+
+    std::istream& in_;
+    std::vector<char> buffer_;
+    std::size_t at_ = 0;
+    std::size_t length_ = 0;
+};
+
+class ChunkIterator {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = char;
+
+    explicit ChunkIterator(Chunks* chunks = nullptr) : chunks_(chunks) {}
+    char operator*() const { return chunks_->current(); }
+    ChunkIterator& operator++() {
+        chunks_->advance();
+        return *this;
+    }
+    ChunkIterator operator++(int) {
+        ChunkIterator before = *this;
+        chunks_->advance();
+        return before;
+    }
+    // Any two iterators at the end are equal; the end is the only other iterator compared.
+    bool operator==(const ChunkIterator& other) const { return ended() == other.ended(); }
+    bool operator!=(const ChunkIterator& other) const { return !(*this == other); }
+
+private:
+    bool ended() const { return !chunks_ || chunks_->atEnd(); }
+    Chunks* chunks_;
+};
+
+// Where the cases of a document held in memory lie, found by a scan of its nesting (strings
+// and their escapes skipped) that checks nothing else: the parser checks every byte. Empty when
+// the document is not plainly a top object with a list "cases" of objects.
+struct CaseSpans {
+    std::size_t listBegin = 0;                               // the '[' of the list
+    std::size_t listEnd = 0;                                 // its ']'
+    std::vector<std::pair<std::size_t, std::size_t>> cases;  // each object, braces included
+};
+
+bool isJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::optional<CaseSpans> findCases(std::string_view text) {
+    CaseSpans spans;
+    int depth = 0;
+    bool inList = false, listSeen = false;
+    std::size_t caseBegin = 0;
+    std::string_view lastString;  // the last string at depth 1: the key of what follows
+    bool commaDue = false;        // between cases of the list
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            const std::size_t begin = i + 1;
+            for (++i; i < text.size() && text[i] != '"'; ++i)
+                if (text[i] == '\\') ++i;
+            if (i >= text.size()) return std::nullopt;
+            if (depth == 1) lastString = text.substr(begin, i - begin);
+            if (inList && depth == 2) return std::nullopt;  // a string as a case
+            continue;
+        }
+        if (inList && depth == 2) {
+            // Between the cases: blanks, one comma after each, then an object or the end.
+            if (isJsonSpace(c)) continue;
+            if (c == ',' && commaDue) {
+                commaDue = false;
+                continue;
+            }
+            if (c == '{' && !commaDue) {
+                caseBegin = i;
+                ++depth;
+                continue;
+            }
+            if (c == ']' && (commaDue || spans.cases.empty())) {
+                spans.listEnd = i;
+                inList = false;
+                --depth;
+                continue;
+            }
+            return std::nullopt;
+        }
+        switch (c) {
+            case '{':
+            case '[':
+                if (c == '[' && depth == 1 && lastString == "cases" && !listSeen) {
+                    inList = listSeen = true;
+                    spans.listBegin = i;
+                }
+                ++depth;
+                break;
+            case '}':
+            case ']':
+                if (--depth < 0) return std::nullopt;
+                if (inList && depth == 2) {
+                    spans.cases.emplace_back(caseBegin, i + 1);
+                    commaDue = true;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    if (!listSeen || inList || depth != 0) return std::nullopt;
+    return spans;
+}
+
+std::vector<CaseRecord> readJson(std::istream& in, const Stamp& now);
+
+// A document in memory: the cases are parsed on several threads, each case by itself, and the
+// document around them with its list emptied. Any fault sends the whole document through the
+// one reader of streams, which names the first fault exactly as it would have.
+std::vector<CaseRecord> readJsonText(std::string_view text, const Stamp& now) {
+    const auto serially = [&] {
+        MemoryStream in(text);
+        return readJson(in, now);
+    };
+    const std::optional<CaseSpans> spans = findCases(text);
+    if (!spans) return serially();
+    const std::size_t count = spans->cases.size();
+    {
+        const std::string outer = std::string(text.substr(0, spans->listBegin + 1)) +
+                                  std::string(text.substr(spans->listEnd));
+        std::vector<CaseRecord> none;
+        JsonCases top(none, now);
+        try {
+            Json::sax_parse(outer, &top);
+        } catch (const TransferError&) {
+            return serially();
+        }
+    }
+    std::vector<CaseRecord> records(count);
+    std::atomic<bool> failed = false;
+    const auto work = [&](std::size_t from, std::size_t to) {
+        std::vector<CaseRecord> one;
+        try {
+            for (std::size_t i = from; i < to && !failed; ++i) {
+                one.clear();
+                JsonCases reader = JsonCases::forOneCase(one, now, static_cast<long>(i) + 1);
+                const auto [begin, end] = spans->cases[i];
+                Json::sax_parse(text.data() + begin, text.data() + end, &reader);
+                if (one.size() != 1) throw TransferError("not one case");
+                records[i] = one.front();
+            }
+        } catch (const std::exception&) {
+            failed = true;
+        }
+    };
+    constexpr std::size_t kCasesPerThread = 4096;
+    const std::size_t threads =
+        std::clamp<std::size_t>(std::min<std::size_t>(std::thread::hardware_concurrency(), 8), 1,
+                                std::max<std::size_t>(1, count / kCasesPerThread));
+    std::vector<std::thread> pool;
+    const std::size_t share = (count + threads - 1) / threads;
+    for (std::size_t t = 1; t < threads; ++t)
+        pool.emplace_back(work, std::min(count, t * share), std::min(count, (t + 1) * share));
+    work(0, std::min(count, share));
+    for (std::thread& t : pool) t.join();
+    if (failed) return serially();
+    return records;
+}
+
+std::vector<CaseRecord> readJson(std::istream& in, const Stamp& now) {
+    std::vector<CaseRecord> out;
+    JsonCases cases(out, now);
+    Chunks chunks(in);
+    Json::sax_parse(ChunkIterator(&chunks), ChunkIterator(), &cases);
+    return out;
+}
+
+// --- CSV -----------------------------------------------------------------------------------
+
+std::vector<CaseRecord> readCsv(std::istream& in, long firstLine, const Stamp& now) {
+    std::vector<CaseRecord> out;
+    CsvReader reader(in, firstLine);
+    std::vector<std::string> fields;
+    try {
+        if (!reader.next(fields)) throw TransferError("the file is empty: no header row");
+        const long headerLine = reader.line();
+        std::vector<const Column*> columns;
+        std::array<bool, kColumns.size()> seen{};
+        for (const std::string& name : fields) {
+            const Column* c = findColumn(name);
+            const std::string at = "line " + std::to_string(headerLine) + " (the header)";
+            if (!c) throw TransferError(at + ": unknown column " + quotedName(name));
+            if (seen[columnIndex(c)])
+                throw TransferError(at + ": column " + quotedName(name) + " given twice");
+            seen[columnIndex(c)] = true;
+            columns.push_back(c);
+        }
+        Place place;
+        while (reader.next(fields)) {
+            ++place.caseNo;
+            place.line = reader.line();
+            if (fields.size() < columns.size())
+                fault(place, columns[fields.size()]->name,
+                      "missing: the row has " + std::to_string(fields.size()) +
+                          " fields, the header " + std::to_string(columns.size()));
+            if (fields.size() > columns.size())
+                throw TransferError(place.text() + ": the row has " +
+                                    std::to_string(fields.size()) + " fields, the header only " +
+                                    std::to_string(columns.size()));
+            CaseBuilder b;
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                const Column& c = *columns[i];
+                if (ignoredOnImport(c.kind)) continue;
+                b.given[columnIndex(&c)] = true;
+                if (c.kind == Kind::Text) {
+                    takeText(b, c, fields[i], place);
+                } else if (fields[i].empty() && c.kind == Kind::Amount) {
+                    b.tc.*c.number = 0;  // an empty cell of a spreadsheet
+                } else {
+                    takeNumberText(b, c, fields[i], place, true);
+                }
+            }
+            out.push_back(finish(b, place, now));
+        }
+    } catch (const CsvError& e) {
+        throw TransferError("malformed CSV at " + std::string(e.what()));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string utf8FromCp437(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (char b : bytes) {
+        const auto code = static_cast<std::uint8_t>(b);
+        cp437::appendUtf8(out, code == 0 ? char32_t{0} : cp437::toUnicode(code));
+    }
+    return out;
+}
+
+std::optional<std::string> cp437FromUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t cp = 0;
+        const std::size_t length = cp437::decodeUtf8(text, i, cp);
+        if (length == 0) return std::nullopt;
+        i += length;
+        if (cp == 0) {
+            out += '\0';
+            continue;
+        }
+        const std::optional<std::uint8_t> code = cp437::fromUnicode(cp);
+        if (!code) return std::nullopt;
+        out += static_cast<char>(*code);
+    }
+    return out;
+}
+
+std::string shortestDecimal(float value) {
+    // The largest single written out in full has 39 digits.
+    std::array<char, 64> buffer{};
+    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                         std::chars_format::fixed);
+    if (ec != std::errc()) return "NaN";
+    return std::string(buffer.data(), end);
+}
+
+CaseExporter::CaseExporter(std::ostream& out, TransferFormat format, bool redact)
+    : out_(out), format_(format), redact_(redact) {}
+
+void CaseExporter::begin() {
+    if (format_ == TransferFormat::Json) {
+        buffer_ += R"({"format": "quorvale-cases", "version": 1, "cases": [)";
+    } else {
+        std::vector<std::string> header(kColumns.size());
+        for (std::size_t i = 0; i < kColumns.size(); ++i) header[i] = kColumns[i].name;
+        buffer_ += csvRecord(header);
+    }
+}
+
+void CaseExporter::add(int caseNumber, const CaseRecord& record) {
+    CaseValues v;
+    valuesOf(caseNumber, record, redact_, format_, v);
+    if (format_ == TransferFormat::Json) {
+        // One case an object: the library writes its keys and texts, the numbers go in as the
+        // shortest decimals of their singles, which the library's own form (of the double) is
+        // not.
+        static const auto keys = [] {
+            std::array<std::string, kColumns.size()> out;
+            for (std::size_t i = 0; i < kColumns.size(); ++i)
+                out[i] = (i > 0 ? ", " : "") + Json(kColumns[i].name).dump() + ": ";
+            return out;
+        }();
+        buffer_ += first_ ? "\n  {" : ",\n  {";
+        for (std::size_t i = 0; i < kColumns.size(); ++i) {
+            buffer_ += keys[i];
+            buffer_ += v.quoted[i] ? Json(v.text[i]).dump() : v.text[i];
+        }
+        buffer_ += "}";
+    } else {
+        std::vector<std::string> fields(v.text.begin(), v.text.end());
+        buffer_ += csvRecord(fields);
+    }
+    first_ = false;
+    flush(false);
+}
+
+void CaseExporter::end() {
+    if (format_ == TransferFormat::Json) buffer_ += first_ ? "]}\n" : "\n]}\n";
+    flush(true);
+    out_.flush();
+}
+
+void CaseExporter::flush(bool always) {
+    if (!always && buffer_.size() < (1u << 16)) return;
+    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    buffer_.clear();
+}
+
+std::vector<CaseRecord> readTransferText(std::string_view text, const Stamp& now) {
+    std::size_t at = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+    while (at < text.size() && isJsonSpace(text[at])) ++at;
+    if (at < text.size() && text[at] == '{') return readJsonText(text.substr(at), now);
+    MemoryStream in(text);
+    return readTransferFile(in, now);
+}
+
+std::vector<CaseRecord> readTransferFile(std::istream& in, const Stamp& now) {
+    // A byte order mark, as spreadsheets write, and blank lines before the content.
+    if (in.peek() == 0xEF) {
+        char bom[3] = {};
+        in.read(bom, 3);
+        if (in.gcount() != 3 || std::string_view(bom, 3) != "\xEF\xBB\xBF")
+            throw TransferError("line 1: not UTF-8 text");
+    }
+    long line = 1;
+    for (int c = in.peek(); c == ' ' || c == '\t' || c == '\r' || c == '\n'; c = in.peek()) {
+        if (c == '\n') ++line;
+        in.get();
+    }
+    if (in.peek() == std::char_traits<char>::eof())
+        throw TransferError("the file is empty: it holds no cases, not even a header");
+    if (in.peek() == '{') return readJson(in, now);
+    return readCsv(in, line, now);
+}
+
+}  // namespace quorvale

@@ -1,0 +1,146 @@
+#include "calc/csv.h"
+
+#include <csv.h>
+
+namespace quorvale {
+namespace {
+
+// Every character counts: a blank is part of a field, never trimmed.
+int noSpace(unsigned char) { return 0; }
+
+}  // namespace
+
+CsvError::CsvError(long line, const std::string& what)
+    : std::runtime_error("line " + std::to_string(line) + ": " + what), line_(line) {}
+
+CsvReader::CsvReader(std::istream& in, long firstLine)
+    : in_(in),
+      parser_(std::make_unique<csv_parser>()),
+      linesFed_(firstLine - 1),
+      nextRecordLine_(firstLine) {
+    if (csv_init(parser_.get(), CSV_STRICT | CSV_STRICT_FINI) != 0)
+        throw std::runtime_error("cannot start the CSV reader");
+    csv_set_space_func(parser_.get(), noSpace);
+}
+
+CsvReader::~CsvReader() { csv_free(parser_.get()); }
+
+void CsvReader::onField(void* text, std::size_t length, void* self) {
+    auto* r = static_cast<CsvReader*>(self);
+    if (r->fieldCount_ == r->building_.size()) r->building_.emplace_back();
+    r->building_[r->fieldCount_++].assign(static_cast<const char*>(text), length);
+}
+
+void CsvReader::onRecord(int, void* self) {
+    auto* r = static_cast<CsvReader*>(self);
+    r->building_.resize(r->fieldCount_);
+    r->ready_.push_back(std::move(r->building_));
+    r->readyLines_.push_back(r->nextRecordLine_);
+    r->building_.clear();
+    r->fieldCount_ = 0;
+    r->nextRecordLine_ = r->linesFed_ + 1;
+}
+
+void CsvReader::fail() { throw CsvError(nextRecordLine_, csv_strerror(csv_error(parser_.get()))); }
+
+// One more line of the input into chunk_, its line end kept; false at the end of the input.
+bool CsvReader::readLine() {
+    if (!std::getline(in_, chunk_)) {
+        if (in_.bad()) throw CsvError(linesFed_, "the input cannot be read");
+        return false;
+    }
+    if (!in_.eof()) chunk_.push_back('\n');
+    ++linesFed_;
+    // A blank line between records begins no record.
+    if (fieldCount_ == 0 && (chunk_ == "\n" || chunk_ == "\r\n")) nextRecordLine_ = linesFed_ + 1;
+    return true;
+}
+
+void CsvReader::feed() {
+    for (char c : chunk_) quotesSinceIdle_ += c == '"';
+    parserIdle_ = quotesSinceIdle_ % 2 == 0 && !chunk_.empty() && chunk_.back() == '\n';
+    if (parserIdle_) quotesSinceIdle_ = 0;
+    if (csv_parse(parser_.get(), chunk_.data(), chunk_.size(), onField, onRecord, this) !=
+        chunk_.size())
+        fail();
+}
+
+bool CsvReader::next(std::vector<std::string>& fields) {
+    while (readyNext_ == ready_.size()) {
+        ready_.clear();
+        readyLines_.clear();
+        readyNext_ = 0;
+        if (finished_) return false;
+        if (readLine()) {
+            feed();
+            continue;
+        }
+        finished_ = true;
+        if (csv_fini(parser_.get(), onField, onRecord, this) != 0) fail();
+    }
+    recordLine_ = readyLines_[readyNext_];
+    fields.swap(ready_[readyNext_++]);
+    return true;
+}
+
+bool CsvReader::next(std::vector<std::string_view>& fields) {
+    // Between records (nothing parsed and waiting, nothing begun in the parser), a line that
+    // holds no quote and no carriage return but its line end is one record of plain fields: the
+    // parser would split it at the commas just the same.
+    while (readyNext_ == ready_.size() && parserIdle_ && !finished_) {
+        if (!readLine()) break;
+        std::string_view text = chunk_;
+        if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+        if (text.empty()) continue;  // a blank line
+        fields.clear();
+        const char* begin = text.data();
+        const char* const end = begin + text.size();
+        bool plain = true;
+        for (const char* p = begin; p != end; ++p) {
+            if (*p == ',') {
+                fields.emplace_back(begin, static_cast<std::size_t>(p - begin));
+                begin = p + 1;
+            } else if (*p == '"' || *p == '\r') {
+                plain = false;
+                break;
+            }
+        }
+        if (!plain) {
+            feed();
+            break;
+        }
+        fields.emplace_back(begin, static_cast<std::size_t>(end - begin));
+        recordLine_ = linesFed_;
+        nextRecordLine_ = linesFed_ + 1;
+        return true;
+    }
+    if (!next(held_)) return false;
+    fields.assign(held_.begin(), held_.end());
+    return true;
+}
+
+std::string csvField(std::string_view text) {
+    const bool quote = text.find_first_of(",\"\r\n") != std::string_view::npos ||
+                       (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+    if (!quote) return std::string(text);
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"') out.push_back('"');
+        out.push_back(c);
+    }
+    out.push_back('"');
+    return out;
+}
+
+std::string csvRecord(const std::vector<std::string>& fields) {
+    std::string out;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) out.push_back(',');
+        out += csvField(fields[i]);
+    }
+    out += "\r\n";
+    return out;
+}
+
+}  // namespace quorvale

@@ -1,7 +1,0 @@
-#include "core/flow.h"
-
-namespace quorvale {
-
-void goTo(Target target) { throw Transition{target}; }
-
-}  // namespace quorvale

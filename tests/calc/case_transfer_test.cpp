@@ -1,0 +1,407 @@
+// Cases out to JSON and CSV and back, in memory: the texts, the numbers, and the faults the
+// import refuses with the case and the field named.
+#include "calc/case_transfer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <sstream>
+
+#include "domain/tax_case.h"
+
+namespace quorvale {
+namespace {
+
+const Stamp kNow{"12-24-26", " 9:30 AM"};
+
+TEST(CaseTransfer, EveryByteOfATextHasAGlyphAndComesBack) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    const std::string text = utf8FromCp437(all);
+    EXPECT_EQ(cp437FromUtf8(text), all);
+    // Byte 0 is U+0000, unlike the screen's blank; the box drawing and the letters are the
+    // glyphs of the PC.
+    EXPECT_EQ(utf8FromCp437(std::string(1, '\0')), std::string(1, '\0'));
+    EXPECT_EQ(utf8FromCp437("\x9A\xB0\xC9\xE1 A"), "Ü░╔ß A");
+    EXPECT_EQ(cp437FromUtf8("Ü░╔ß A"), "\x9A\xB0\xC9\xE1 A");
+}
+
+TEST(CaseTransfer, TextsOutsideTheCodePageOrNotUtf8AreRefused) {
+    for (const std::string bad : {"\xE2\x82\xAC" /* euro sign */, "\xC3", "\xC0\x80", "\xFF",
+                                  "\xED\xA0\x80" /* a surrogate */, "日本"}) {
+        EXPECT_EQ(cp437FromUtf8(bad), std::nullopt) << bad;
+    }
+}
+
+TEST(CaseTransfer, AmountsAreTheShortestDecimalsOfTheirSingles) {
+    const struct {
+        float value;
+        const char* text;
+    } cases[] = {
+        {52000, "52000"},
+        {-1500, "-1500"},
+        {0.1f, "0.1"},
+        {1234.56f, "1234.56"},
+        {112.537506f, "112.537506"},
+        {-0.0f, "-0"},
+        {0, "0"},
+        {99999992, "99999992"},
+        {16777217.0f, "16777216"},
+        {3e-8f, "0.00000003"},
+        {2917.5f + 0.28f * 12600, "6445.5"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shortestDecimal(c.value), c.text) << c.text;
+    // Whatever the single, its decimal reads back to the same bits.
+    std::mt19937 random(17);
+    for (int i = 0; i < 100000; ++i) {
+        const std::uint32_t bits = random();
+        float x;
+        std::memcpy(&x, &bits, sizeof x);
+        if (!std::isfinite(x)) continue;
+        const std::string text = shortestDecimal(x);
+        const float back = std::strtof(text.c_str(), nullptr);
+        ASSERT_EQ(std::memcmp(&back, &x, sizeof x), 0) << text;
+    }
+}
+
+CaseRecord sample(const std::string& name, float status, float persons) {
+    TaxCase tc;
+    tc.taxpayerName = name;
+    tc.filingStatus = status;
+    tc.exemptionPersons = persons;
+    tc.wages = 52000;
+    tc.passiveIncomeLoss = -1500;
+    tc.medicalGross = 0.1f;
+    tc.socialSecurityNo = "123-45-6789";
+    tc.stampDate = "03-15-91";
+    tc.stampTime = " 1:05 PM";
+    return recordFromCase(tc);
+}
+
+std::string exported(const std::vector<CaseRecord>& records, TransferFormat format) {
+    std::ostringstream out;
+    CaseExporter exporter(out, format, false);
+    exporter.begin();
+    for (std::size_t i = 0; i < records.size(); ++i)
+        exporter.add(static_cast<int>(i + 1), records[i]);
+    exporter.end();
+    return out.str();
+}
+
+// What a message of a refused file says, or "" when it is accepted.
+template <typename Read>
+std::string refusal(Read read, std::vector<CaseRecord>& records) {
+    try {
+        records = read();
+        return "";
+    } catch (const TransferError& e) {
+        return e.what();
+    }
+}
+
+// The cases of a file read from a stream, checked to be those read from memory (where a large
+// JSON file is read on several threads), with the same message when it is refused.
+std::vector<CaseRecord> imported(const std::string& text) {
+    std::vector<CaseRecord> streamed, held;
+    const std::string streamMessage = refusal(
+        [&] {
+            std::istringstream in(text);
+            return readTransferFile(in, kNow);
+        },
+        streamed);
+    const std::string heldMessage = refusal([&] { return readTransferText(text, kNow); }, held);
+    EXPECT_EQ(heldMessage, streamMessage);
+    if (!streamMessage.empty()) throw TransferError(streamMessage);
+    EXPECT_EQ(held.size(), streamed.size());
+    for (std::size_t i = 0; i < held.size() && i < streamed.size(); ++i)
+        EXPECT_EQ(held[i].bytes, streamed[i].bytes) << "case " << i + 1;
+    return streamed;
+}
+
+// Random records that the import accepts: any bytes in the texts (trailing blanks as padding
+// only), any finite single below 100,000,000 in size.
+std::vector<CaseRecord> randomRecords(int n, std::mt19937& random) {
+    std::vector<CaseRecord> out;
+    const auto text = [&](std::size_t width) {
+        std::string t(random() % (width + 1), ' ');
+        for (char& c : t) c = static_cast<char>(random() % 256);
+        return t;
+    };
+    const auto amount = [&] {
+        for (;;) {
+            const std::uint32_t bits = random();
+            float x;
+            std::memcpy(&x, &bits, sizeof x);
+            if (random() % 3 == 0)
+                x = static_cast<float>(static_cast<int>(random() % 200001) - 100000);
+            if (std::isfinite(x) && std::fabs(x) < 1e8f) return x;
+        }
+    };
+    for (int i = 0; i < n; ++i) {
+        TaxCase tc;
+        tc.taxpayerName = text(kNameWidth);
+        tc.filingStatus = static_cast<float>(1 + random() % 4);
+        for (float TaxCase::*f : kTypedAmounts) tc.*f = amount();
+        tc.exemptionPersons = static_cast<float>(2 + random() % 29);
+        tc.socialSecurityNo = text(kShortTextWidth);
+        tc.stampDate = text(kShortTextWidth);
+        tc.stampTime = text(kShortTextWidth);
+        out.push_back(recordFromCase(tc));
+    }
+    return out;
+}
+
+TEST(CaseTransfer, RandomRecordsComeBackByteForByteThroughBothFormats) {
+    std::mt19937 random(1990);
+    std::vector<CaseRecord> records = randomRecords(1000, random);
+    records.push_back(sample(std::string("\0NUL\0", 5), 2, 1));  // byte 0 kept, not a blank
+    records.push_back(sample("  LEADING BLANKS", 3, 1));
+    for (TransferFormat format : {TransferFormat::Json, TransferFormat::Csv}) {
+        const std::vector<CaseRecord> back = imported(exported(records, format));
+        ASSERT_EQ(back.size(), records.size());
+        for (std::size_t i = 0; i < records.size(); ++i)
+            ASSERT_EQ(back[i].bytes, records[i].bytes) << "case " << i + 1;
+    }
+}
+
+TEST(CaseTransfer, ALargeFileReadOnSeveralThreadsGivesTheCasesInOrderAndTheFirstFault) {
+    std::mt19937 random(20000);
+    const std::vector<CaseRecord> records = randomRecords(20000, random);
+    const std::string json = exported(records, TransferFormat::Json);
+    const std::vector<CaseRecord> back = imported(json);
+    ASSERT_EQ(back.size(), records.size());
+    for (std::size_t i = 0; i < records.size(); ++i)
+        ASSERT_EQ(back[i].bytes, records[i].bytes) << "case " << i + 1;
+    // Faults late in the list, in the text around it, and in the nesting that the split reads.
+    const auto caseAt = [&](std::size_t k) {
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < k; ++i) at = json.find("{\"caseNumber\"", at + 1);
+        return at;
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        std::string message;
+    } faults[] = {
+        {"status in case 15000 and 19000",
+         [&] {
+             std::string t = json;
+             for (std::size_t k : {19000u, 15000u}) {
+                 const std::size_t at = t.find("\"filingStatus\": ", caseAt(k)) + 16;
+                 t[at] = '7';
+             }
+             return t;
+         }(),
+         "case 15000, field filingStatus: 7 is not a filing status"},
+        {"a syntax fault in case 12345",
+         [&] {
+             std::string t = json;
+             t.insert(caseAt(12345) + 1, "x");
+             return t;
+         }(),
+         "case 12345: malformed JSON: parse error"},
+        {"a trailing comma", json.substr(0, json.size() - 4) + ",\n]}\n", "malformed JSON"},
+        {"a case that is not an object", json.substr(0, json.size() - 4) + ", 5\n]}\n",
+         "case 20001: 5 where a case"},
+        {"a later version",
+         [&] {
+             std::string t = json;
+             t.replace(t.find("\"version\": 1"), 12, "\"version\": 3");
+             return t;
+         }(),
+         "\"version\" is 3"},
+        {"an unknown field after the list", json.substr(0, json.size() - 2) + ", \"extra\": 1}\n",
+         "unknown field \"extra\""},
+        {"cut short in a string", json.substr(0, caseAt(20000) + 30), "malformed JSON"},
+    };
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.what);
+        try {
+            imported(f.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const TransferError& e) {
+            EXPECT_NE(std::string(e.what()).find(f.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(CaseTransfer, RedactedCasesHaveNoNameAndNoNumber) {
+    std::ostringstream out;
+    CaseExporter exporter(out, TransferFormat::Json, true);
+    exporter.begin();
+    exporter.add(1, sample("JOHN DOE", 2, 1));
+    exporter.end();
+    EXPECT_EQ(out.str().find("JOHN"), std::string::npos);
+    EXPECT_EQ(out.str().find("123-45"), std::string::npos);
+    EXPECT_NE(out.str().find(R"("taxpayerName": "", )"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find(R"("socialSecurityNo": "", )"), std::string::npos);
+    const std::vector<CaseRecord> back = imported(out.str());
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(nameField(back[0]), std::string(27, ' '));
+}
+
+TEST(CaseTransfer, AnEmptyFileOfCasesIsAnEmptyList) {
+    EXPECT_EQ(exported({}, TransferFormat::Json),
+              "{\"format\": \"quorvale-cases\", \"version\": 1, \"cases\": []}\n");
+    EXPECT_TRUE(imported(exported({}, TransferFormat::Json)).empty());
+    EXPECT_TRUE(imported(exported({}, TransferFormat::Csv)).empty());
+}
+
+struct Refused {
+    const char* what;
+    std::string input;
+    std::string message;  // a part of the message
+};
+
+std::string csvWith(const std::string& header, const std::vector<std::string>& rows) {
+    std::string out = header + "\r\n";
+    for (const std::string& r : rows) out += r + "\r\n";
+    return out;
+}
+
+std::string jsonWith(const std::vector<std::string>& cases) {
+    std::string out = R"({"format": "quorvale-cases", "version": 1, "cases": [)";
+    for (std::size_t i = 0; i < cases.size(); ++i) out += (i ? ", {" : "{") + cases[i] + "}";
+    return out + "]}";
+}
+
+const std::string kGood = R"("filingStatus": 2, "exemptionPersons": 1)";
+const std::string kHeader = "taxpayerName,filingStatus,wages,exemptionPersons";
+
+TEST(CaseTransfer, AShortFileFromAnotherToolTakesDefaultsAndTheStampOfNow) {
+    // A spreadsheet's byte order mark, a plus sign, empty amounts, columns in any order.
+    const std::vector<CaseRecord> csv = imported(
+        "\xEF\xBB\xBF"
+        "exemptionPersons,filingStatus,taxpayerName,wages,otherIncome\r\n"
+        "1,+2,ANNA ÅSTRÖM,41000.5,\r\n");
+    ASSERT_EQ(csv.size(), 1u);
+    TaxCase tc;
+    loadCase(tc, csv[0]);
+    EXPECT_EQ(tc.taxpayerName, "ANNA \x8FSTR\x99M");
+    EXPECT_EQ(tc.wages, 41000.5f);
+    EXPECT_EQ(tc.otherIncome, 0);
+    EXPECT_EQ(tc.filingStatus, 2);
+    EXPECT_EQ(tc.socialSecurityNo, std::string(11, ' '));
+    EXPECT_EQ(tc.stampDate, "12-24-26   ");
+    EXPECT_EQ(tc.stampTime, " 9:30 AM   ");
+
+    const std::vector<CaseRecord> json = imported(
+        R"({"cases": [{"filingStatus": 1, "exemptionPersons": 2, "wages": 1e4,
+            "standardDeductionUsed": true, "bracketRate": {"ignored": [1, 2]}}],
+            "version": 1, "format": "quorvale-cases"})");
+    ASSERT_EQ(json.size(), 1u);
+    loadCase(tc, json[0]);
+    EXPECT_EQ(tc.wages, 10000);
+    EXPECT_EQ(tc.filingStatus, 1);
+
+    // An amount too small for a single is the zero of its sign.
+    const std::vector<CaseRecord> tiny = imported(csvWith(kHeader, {"A,2,-1e-60,1"}));
+    ASSERT_EQ(tiny.size(), 1u);
+    loadCase(tc, tiny[0]);
+    EXPECT_EQ(tc.wages, 0);
+    EXPECT_TRUE(std::signbit(tc.wages));
+}
+
+TEST(CaseTransfer, FaultyFilesAreRefusedNamingTheCaseAndTheField) {
+    const Refused cases[] = {
+        {"status of 5", jsonWith({kGood, R"("filingStatus": 5, "exemptionPersons": 1)"}),
+         "case 2, field filingStatus: 5 is not a filing status"},
+        {"status of 5 in CSV", csvWith(kHeader, {"A,2,1,1", "B,5,1,1"}),
+         "case 2 (line 3), field filingStatus: \"5\" is not a filing status"},
+        {"status of 2.5", jsonWith({R"("filingStatus": 2.5, "exemptionPersons": 1)"}),
+         "case 1, field filingStatus: 2.5 is not a filing status"},
+        {"name of 28",
+         jsonWith({kGood, kGood + R"(, "taxpayerName": "ABCDEFGHIJKLMNOPQRSTUVWXYZ12")"}),
+         "case 2, field taxpayerName: the text has 28 characters, at most 27 fit"},
+        {"name of 28 in CSV", csvWith(kHeader, {"ABCDEFGHIJKLMNOPQRSTUVWXYZ12,2,1,1"}),
+         "case 1 (line 2), field taxpayerName: the text has 28 characters, at most 27 fit"},
+        {"number of 12", jsonWith({kGood + R"(, "socialSecurityNo": "123-456-7890")"}),
+         "case 1, field socialSecurityNo: the text has 12 characters, at most 11 fit"},
+        {"unknown field", jsonWith({kGood, kGood, kGood + R"(, "wagez": 1)"}),
+         "case 3, field \"wagez\": unknown field"},
+        {"unknown column", csvWith(kHeader + ",wagez", {"A,2,1,1,1"}),
+         "line 1 (the header): unknown column \"wagez\""},
+        {"column twice", csvWith(kHeader + ",wages", {"A,2,1,1,1"}),
+         "line 1 (the header): column \"wages\" given twice"},
+        {"field twice", jsonWith({kGood + R"(, "wages": 1, "wages": 2)"}),
+         "case 1, field wages: given twice"},
+        {"a row short of fields", csvWith(kHeader, {"A,2,1,1", "B,2"}),
+         "case 2 (line 3), field wages: missing: the row has 2 fields, the header 4"},
+        {"a row with a field too many", csvWith(kHeader, {"A,2,1,1,9"}),
+         "case 1 (line 2): the row has 5 fields, the header only 4"},
+        {"an unclosed quote", csvWith(kHeader, {"A,2,1,1", "\"B,2,1,1"}),
+         "malformed CSV at line 3"},
+        {"a quote inside a field", csvWith(kHeader, {"A,2,1,1", "", "B\"x,2,1,1"}),
+         "malformed CSV at line 4"},
+        {"a row broken in JSON", jsonWith({kGood, R"("filingStatus": 2, "wages": 12x)"}),
+         "case 2: malformed JSON: parse error at line 1"},
+        {"a text for a number", jsonWith({R"("filingStatus": "2", "exemptionPersons": 1)"}),
+         "case 1, field filingStatus: \"2\" is not a number"},
+        {"a number for a text", jsonWith({kGood + R"(, "taxpayerName": 7)"}),
+         "case 1, field taxpayerName: 7 is not a text"},
+        {"not a number in CSV", csvWith(kHeader, {"A,2,12x,1"}),
+         "case 1 (line 2), field wages: \"12x\" is not a number"},
+        {"two signs in CSV", csvWith(kHeader, {"A,2,+-5,1"}),
+         "case 1 (line 2), field wages: \"+-5\" is not a number"},
+        {"an infinite amount", csvWith(kHeader, {"A,2,inf,1"}),
+         "case 1 (line 2), field wages: \"inf\" is not a finite amount"},
+        {"no amount for a NaN", jsonWith({kGood + R"(, "wages": null)"}),
+         "case 1, field wages: null is not a number"},
+        {"an amount too large", jsonWith({kGood + R"(, "wages": 100000000)"}),
+         "case 1, field wages: 100000000 is not below 100,000,000 in size"},
+        {"a negative amount too large", csvWith(kHeader, {"A,2,-1e8,1"}),
+         "case 1 (line 2), field wages: \"-1e8\" is not below 100,000,000 in size"},
+        {"beyond a single", csvWith(kHeader, {"A,2,1e40,1"}), "\"1e40\" is not below 100,000,000"},
+        {"no persons", csvWith(kHeader, {"A,2,1,0"}),
+         "case 1 (line 2), field exemptionPersons: \"0\" is not a number of persons from 1 to 30"},
+        {"31 persons", jsonWith({R"("filingStatus": 2, "exemptionPersons": 31)"}),
+         "field exemptionPersons: 31 is not a number of persons from 1 to 30"},
+        {"one person on a joint return", jsonWith({R"("filingStatus": 1, "exemptionPersons": 1)"}),
+         "case 1, field exemptionPersons: a joint return (filing status 1) claims at least 2"},
+        {"no status", jsonWith({R"("exemptionPersons": 1)"}),
+         "case 1, field filingStatus: missing"},
+        {"no persons column", csvWith("taxpayerName,filingStatus", {"A,2"}),
+         "case 1 (line 2), field exemptionPersons: missing"},
+        {"a glyph the code page lacks", csvWith(kHeader, {"1 €,2,1,1"}),
+         "case 1 (line 2), field taxpayerName: the text holds a character that code page 437 "
+         "lacks"},
+        {"not UTF-8", csvWith(kHeader, {"M\xFCLLER,2,1,1"}), "field taxpayerName: the text holds"},
+        {"another format", R"({"format": "other", "version": 1, "cases": []})",
+         "\"format\" is \"other\", not \"quorvale-cases\""},
+        {"a later version", R"({"format": "quorvale-cases", "version": 2, "cases": []})",
+         "\"version\" is 2: this program reads version 1"},
+        {"no format", R"({"version": 1, "cases": []})", "no \"format\""},
+        {"not an object of cases", R"({"format": "quorvale-cases", "version": 1, "cases": [3]})",
+         "case 1: 3 where a case (an object) belongs"},
+        {"a list for an amount", jsonWith({kGood + R"(, "wages": [1])"}),
+         "case 1, field wages: a list where a value belongs"},
+        {"nothing", "\n\n  ", "the file is empty"},
+        {"a header only is fine, a blank file is not", "", "the file is empty"},
+        {"cut short", jsonWith({kGood}).substr(0, 60), "malformed JSON"},
+    };
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            imported(c.input);
+            ADD_FAILURE() << "accepted";
+        } catch (const TransferError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(CaseTransfer, CsvLinesCountFromTheTopOfTheFileThroughBlankLinesAndQuotedLineEnds) {
+    try {
+        imported("\n\n" + kHeader + "\r\n\"TWO\nLINES\",2,1,1\r\n\r\nB,2,1,31\r\n");
+        ADD_FAILURE() << "accepted";
+    } catch (const TransferError& e) {
+        EXPECT_NE(std::string(e.what()).find("case 2 (line 7), field exemptionPersons"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
+}  // namespace
+}  // namespace quorvale

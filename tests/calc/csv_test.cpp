@@ -1,0 +1,119 @@
+#include "calc/csv.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace quorvale {
+namespace {
+
+std::vector<std::vector<std::string>> readAll(const std::string& text,
+                                              std::vector<long>* lines = nullptr) {
+    std::istringstream in(text);
+    CsvReader reader(in);
+    std::vector<std::vector<std::string>> out;
+    std::vector<std::string> fields;
+    while (reader.next(fields)) {
+        out.push_back(fields);
+        if (lines) lines->push_back(reader.line());
+    }
+    return out;
+}
+
+using Rows = std::vector<std::vector<std::string>>;
+
+TEST(Csv, ReadsQuotesCommasLineEndsAndBlanks) {
+    std::vector<long> lines;
+    const Rows rows = readAll(
+        "a,b,c\r\n"
+        "\"x, y\",\"say \"\"hi\"\"\",  padded \n"
+        "\n"
+        "\"two\nlines\",,last\n"
+        "end",
+        &lines);
+    EXPECT_EQ(rows, (Rows{{"a", "b", "c"},
+                          {"x, y", "say \"hi\"", "  padded "},
+                          {"two\nlines", "", "last"},
+                          {"end"}}));
+    EXPECT_EQ(lines, (std::vector<long>{1, 2, 4, 6}));
+}
+
+TEST(Csv, MalformedInputNamesItsLine) {
+    for (const char* bad : {"a,b\n\"open,c\n", "a,b\nx\"y,z\n"}) {
+        try {
+            readAll(bad);
+            ADD_FAILURE() << bad;
+        } catch (const CsvError& e) {
+            EXPECT_EQ(e.line(), 2) << bad;
+        }
+    }
+}
+
+TEST(Csv, WrittenFieldsReadBack) {
+    const std::vector<std::string> fields = {"plain",  "",        " lead",       "trail ",
+                                             "com,ma", "quo\"te", "line\r\nend", "\xC3\xA9"};
+    const std::string text = csvRecord(fields) + csvRecord({"1", "2"});
+    EXPECT_EQ(csvField("plain"), "plain");
+    EXPECT_EQ(csvField("quo\"te"), "\"quo\"\"te\"");
+    EXPECT_EQ(readAll(text), (Rows{fields, {"1", "2"}}));
+}
+
+// The views a record is read as give the same fields and lines as the copies, whether its line
+// is split where it lies (no quotes) or goes through the parser (quotes, fields over lines).
+TEST(Csv, ViewsReadTheSameRecordsAsCopies) {
+    const std::string text =
+        "a,b,c\r\n"
+        "1,,3\n"
+        "\n"
+        "\"x, y\",\"say \"\"hi\"\"\",  padded \n"
+        "plain, after ,quoted\n"
+        "\"two\nlines\",,last\n"
+        "\r\n"
+        "4,5,6\n"
+        "a\rb\n"
+        "end";
+    std::vector<long> lines;
+    const Rows copies = readAll(text, &lines);
+    std::istringstream in(text);
+    CsvReader reader(in);
+    std::vector<std::string_view> views;
+    Rows viewed;
+    std::vector<long> viewLines;
+    while (reader.next(views)) {
+        viewed.emplace_back(views.begin(), views.end());
+        viewLines.push_back(reader.line());
+    }
+    EXPECT_EQ(viewed, copies);
+    EXPECT_EQ(viewLines, lines);
+    EXPECT_EQ(viewed.size(), 9u);
+}
+
+// A carriage return ends a record inside a line; what follows it on that line may open a quoted
+// field that runs on over the next lines, so the next line is not a record of its own.
+TEST(Csv, ViewsFollowAQuotedFieldBegunAfterACarriageReturn) {
+    const std::string text = "a,b\r\"c\n\nstill, c\nc\",d\ne,f\n";
+    std::istringstream in(text);
+    CsvReader reader(in);
+    std::vector<std::string_view> views;
+    Rows viewed;
+    while (reader.next(views)) viewed.emplace_back(views.begin(), views.end());
+    EXPECT_EQ(viewed, readAll(text));
+    EXPECT_EQ(viewed, (Rows{{"a", "b"}, {"c\n\nstill, c\nc", "d"}, {"e", "f"}}));
+}
+
+TEST(Csv, ViewsNameTheLineOfAMalformedRecord) {
+    std::istringstream in("a,b\n1,2\nx\"y,z\n");
+    CsvReader reader(in);
+    std::vector<std::string_view> views;
+    ASSERT_TRUE(reader.next(views));
+    ASSERT_TRUE(reader.next(views));
+    try {
+        reader.next(views);
+        ADD_FAILURE() << "no error";
+    } catch (const CsvError& e) {
+        EXPECT_EQ(e.line(), 3);
+    }
+}
+
+}  // namespace
+}  // namespace quorvale

@@ -1,0 +1,121 @@
+// The appends of an import: all or nothing when the disk refuses them part-way, and only once
+// the lock of the case file is free.
+#include "cli/transfer_commands.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "domain/case_file.h"
+#include "domain/tax_case.h"
+#include "screens/store/store_fixtures.h"
+
+extern char** environ;
+
+namespace quorvale::testing {
+namespace {
+
+std::string manyCases(int n) {
+    std::string csv = "taxpayerName,filingStatus,wages,exemptionPersons\r\n";
+    for (int i = 1; i <= n; ++i) csv += "CASE " + std::to_string(i) + ",2,1000,1\r\n";
+    return csv;
+}
+
+class WithPassword {
+public:
+    WithPassword() { ::setenv("QUORVALE_PASSWORD", "OPENSAFE", 1); }
+    ~WithPassword() { ::unsetenv("QUORVALE_PASSWORD"); }
+};
+
+TEST(TransferCommands, AnImportTheDiskRefusesPartWayLeavesTheFileAsItWas) {
+    TempDir dir;
+    WithPassword password;
+    TaxCase one = storedCase("JOHN DOE", 2, 52000);
+    one.exemptionPersons = 1;
+    writeCaseFile({one});
+    // A torn record at the end, as a damaged file may have: it is written over, and put back.
+    writeFile(kCaseFileName, readFile(kCaseFileName) + "TORN");
+    const std::string before = readFile(kCaseFileName);
+    writeFile("cases.csv", manyCases(1000));
+    {
+        FileSizeLimit limit(before.size() + 10 * kRecordLength);
+        EXPECT_EQ(runImport({"cases.csv"}), 1);
+    }
+    EXPECT_EQ(readFile(kCaseFileName), before);
+    // With room, all of them, over the torn record.
+    EXPECT_EQ(runImport({"cases.csv"}), 0);
+    EXPECT_EQ(readFile(kCaseFileName).size(), 1002u * kRecordLength);
+    EXPECT_EQ(storedRecord(3).substr(0, 6), "CASE 1");
+}
+
+// Whether /proc/locks shows a process waiting for a lock on the file with this inode.
+bool someoneWaits(ino_t inode) {
+    std::ifstream locks("/proc/locks");
+    const std::string file = ":" + std::to_string(inode) + " ";
+    for (std::string line; std::getline(locks, line);)
+        if (line.find("->") != std::string::npos && line.find(file) != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST(TransferCommands, AnImportWaitsForTheLockOfTheCaseFile) {
+    TempDir dir;
+    writeCaseFile({});
+    writeFile("cases.csv", manyCases(3));
+    const std::string before = readFile(kCaseFileName);
+    // Another program holds the file, as a save does while it writes.
+    const int held = ::open(kCaseFileName, O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &lock), 0);
+    struct stat st {};
+    ASSERT_EQ(::fstat(held, &st), 0);
+    const ino_t inode = st.st_ino;
+
+    std::string binary = QUORVALE_BINARY, verb = "import", file = "cases.csv";
+    char* argv[] = {binary.data(), verb.data(), file.data(), nullptr};
+    std::vector<std::string> env = {"QUORVALE_PASSWORD=OPENSAFE"};
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t io;
+    posix_spawn_file_actions_init(&io);
+    posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &io, nullptr, argv, envp.data()), 0);
+    posix_spawn_file_actions_destroy(&io);
+
+    // The import's lock comes to wait behind this one (the password is checked under a shared
+    // lock, the appends under an exclusive one); meanwhile nothing is written.
+    bool waited = false;
+    for (int i = 0; i < 2000 && !waited; ++i) {
+        waited = someoneWaits(inode);
+        if (!waited) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(waited) << "the import never waited for the lock";
+    EXPECT_EQ(readFile(kCaseFileName), before);
+    int status = -1;
+    EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the import ended while the file was held";
+
+    lock.l_type = F_UNLCK;
+    ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &lock), 0);
+    ::close(held);
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(readFile(kCaseFileName).size(), 4u * kRecordLength);
+}
+
+}  // namespace
+}  // namespace quorvale::testing
