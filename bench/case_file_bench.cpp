@@ -11,9 +11,9 @@
 #include "app/main_loop.h"
 #include "console/key_script.h"
 #include "console/script_console.h"
+#include "domain/case_file.h"
 #include "screens/flow/flow.h"
 #include "screens/flow/session.h"
-#include "domain/case_file.h"
 #include "screens/store/password.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <random>
 #include <string>
 
+#include "cli/transfer_commands.h"
 #include "domain/case_file.h"
 #include "domain/password_code.h"
 #include "domain/tax_case.h"
-#include "cli/transfer_commands.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "console/number_forms.h"
-#include "screens/flow/case_ops.h"
 #include "fuzz_run.h"
+#include "screens/flow/case_ops.h"
 #include "screens/print/estimate.h"
 #include "screens/store/case_list.h"
 

@@ -1,11 +1,11 @@
 #include "app/dispatcher.h"
 
 #include "console/console.h"
+#include "screens/entry/worksheet.h"
 #include "screens/flow/case_ops.h"
 #include "screens/flow/commands.h"
 #include "screens/flow/flow.h"
 #include "screens/flow/session.h"
-#include "screens/entry/worksheet.h"
 #include "screens/print/estimate.h"
 #include "screens/store/case_list.h"
 

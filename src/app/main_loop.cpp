@@ -3,14 +3,14 @@
 #include "app/dispatcher.h"
 #include "app/spine.h"
 #include "console/console.h"
-#include "screens/flow/session.h"
 #include "screens/entry/line_change.h"
+#include "screens/flow/session.h"
+#include "screens/form/age_blind.h"
+#include "screens/form/pages.h"
 #include "screens/help/help.h"
 #include "screens/store/case_list.h"
 #include "screens/store/identification.h"
 #include "screens/store/password.h"
-#include "screens/form/age_blind.h"
-#include "screens/form/pages.h"
 
 namespace quorvale {
 

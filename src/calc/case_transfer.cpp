@@ -11,10 +11,10 @@
 #include <thread>
 #include <unordered_map>
 
+#include "calc/csv.h"
 #include "console/cp437.h"
 #include "domain/tax_case.h"
 #include "domain/tax_engine.h"
-#include "calc/csv.h"
 
 namespace quorvale {
 namespace {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "calc/number_field.h"
 #include "console/number_forms.h"
 #include "domain/line_rules.h"
 #include "domain/standard_deduction.h"
-#include "calc/number_field.h"
 
 namespace quorvale::taxsim {
 namespace {

@@ -12,13 +12,13 @@
 
 #include "cli/options.h"
 #include "cli/run.h"
+#include "cli/taxsim_command.h"
+#include "cli/transfer_commands.h"
+#include "cli/whatif_command.h"
 #include "console/key_script.h"
 #include "console/platform_error.h"
 #include "console/script_console.h"
 #include "console/terminal/terminal_console.h"
-#include "cli/taxsim_command.h"
-#include "cli/transfer_commands.h"
-#include "cli/whatif_command.h"
 
 using namespace quorvale;
 

@@ -15,13 +15,13 @@
 #include <sstream>
 
 #include "app/default_printer.h"
-#include "cli/key_script_file.h"
 #include "app/main_loop.h"
+#include "cli/key_script_file.h"
 #include "console/key_script.h"
 #include "console/script_console.h"
+#include "console/sound/sound_speaker.h"
 #include "screens/flow/flow.h"
 #include "screens/flow/session.h"
-#include "console/sound/sound_speaker.h"
 
 namespace quorvale {
 namespace {

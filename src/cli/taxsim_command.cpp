@@ -12,8 +12,8 @@
 
 #include "calc/csv.h"
 #include "calc/number_field.h"
-#include "cli/provenance.h"
 #include "calc/taxsim.h"
+#include "cli/provenance.h"
 
 namespace quorvale {
 namespace {

@@ -17,12 +17,12 @@
 #include <optional>
 #include <stdexcept>
 
-#include "domain/case_file.h"
-#include "domain/password_code.h"
-#include "domain/tax_case.h"
 #include "calc/case_transfer.h"
 #include "cli/file_lock.h"
 #include "cli/password_source.h"
+#include "domain/case_file.h"
+#include "domain/password_code.h"
+#include "domain/tax_case.h"
 
 namespace quorvale {
 namespace {

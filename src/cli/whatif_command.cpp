@@ -12,16 +12,16 @@
 #include <iostream>
 #include <optional>
 
+#include "calc/number_field.h"
+#include "calc/whatif.h"
+#include "cli/file_lock.h"
+#include "cli/password_source.h"
+#include "cli/provenance.h"
 #include "domain/case_file.h"
 #include "domain/line_rules.h"
 #include "domain/password_code.h"
 #include "domain/rate_schedule.h"
 #include "domain/tax_case.h"
-#include "cli/file_lock.h"
-#include "calc/number_field.h"
-#include "cli/password_source.h"
-#include "cli/provenance.h"
-#include "calc/whatif.h"
 
 namespace quorvale {
 namespace {

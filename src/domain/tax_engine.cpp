@@ -13,8 +13,7 @@ TaxLines computeReturn(const TaxReturn& r) {
     // Page 1.
     out.totalIncome = totalIncome(
         {r.wages, r.interestDividends, r.capitalGainLoss, r.passiveIncomeLoss, r.otherIncome});
-    if (r.passiveIncomeLoss < 0)
-        out.passiveLossMemo = passiveLossMemo(r.passiveIncomeLoss);
+    if (r.passiveIncomeLoss < 0) out.passiveLossMemo = passiveLossMemo(r.passiveIncomeLoss);
     // Page 2, left forward.
     out.adjustedGrossIncome = carriesTotalIncome(r.retirementDeduction)
                                   ? out.totalIncome

@@ -10,10 +10,10 @@
 #include <sstream>
 #include <utility>
 
+#include "cli/taxsim_command.h"
 #include "domain/tax_case.h"
 #include "e2e/flow_scripts.h"
 #include "screens/store/store_fixtures.h"
-#include "cli/taxsim_command.h"
 
 namespace quorvale {
 namespace {

@@ -11,9 +11,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "cli/whatif_command.h"
 #include "domain/tax_case.h"
 #include "screens/store/store_fixtures.h"
-#include "cli/whatif_command.h"
 
 namespace quorvale {
 namespace {

@@ -8,12 +8,12 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include "cli/transfer_commands.h"
 #include "console/number_forms.h"
 #include "domain/case_file.h"
 #include "domain/tax_case.h"
 #include "e2e/flow_scripts.h"
 #include "screens/store/store_fixtures.h"
-#include "cli/transfer_commands.h"
 
 namespace quorvale::testing {
 namespace {

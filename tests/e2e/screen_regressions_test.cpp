@@ -5,8 +5,8 @@
 
 #include "console/number_forms.h"
 #include "e2e/flow_scripts.h"
-#include "screens/store/store_fixtures.h"
 #include "screens/form/page_setup.h"
+#include "screens/store/store_fixtures.h"
 
 namespace quorvale::testing {
 namespace {

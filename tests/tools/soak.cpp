@@ -41,9 +41,9 @@
 #include "console/key.h"
 #include "console/platform_error.h"
 #include "console/script_console.h"
+#include "domain/case_file.h"
 #include "screens/flow/flow.h"
 #include "screens/flow/session.h"
-#include "domain/case_file.h"
 #include "screens/store/password.h"
 
 using namespace quorvale;

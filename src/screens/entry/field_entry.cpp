@@ -4,9 +4,9 @@
 #include <string>
 
 #include "console/console.h"
+#include "screens/entry/key_profiles.h"
 #include "screens/flow/dispatch.h"
 #include "screens/flow/session.h"
-#include "screens/entry/key_profiles.h"
 
 namespace quorvale {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "console/console.h"
 #include "console/number_forms.h"
+#include "screens/entry/field_entry.h"
 #include "screens/flow/flow.h"
 #include "screens/flow/session.h"
-#include "screens/entry/field_entry.h"
 
 namespace quorvale {
 namespace {

@@ -4,10 +4,10 @@
 
 #include "console/console.h"
 #include "console/number_forms.h"
-#include "screens/flow/frames.h"
-#include "screens/flow/session.h"
 #include "screens/entry/field_entry.h"
 #include "screens/entry/key_profiles.h"
+#include "screens/flow/frames.h"
+#include "screens/flow/session.h"
 
 namespace quorvale {
 namespace {

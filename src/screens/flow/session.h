@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "screens/flow/dispatch.h"
-#include "screens/flow/screen_context.h"
 #include "domain/password_code.h"
 #include "domain/tax_case.h"
+#include "screens/flow/dispatch.h"
+#include "screens/flow/screen_context.h"
 
 namespace quorvale {
 

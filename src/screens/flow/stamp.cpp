@@ -1,8 +1,8 @@
 #include "screens/flow/stamp.h"
 
 #include "console/console.h"
-#include "screens/flow/session.h"
 #include "domain/case_file.h"
+#include "screens/flow/session.h"
 
 namespace quorvale {
 

@@ -2,12 +2,12 @@
 
 #include "console/console.h"
 #include "console/number_forms.h"
-#include "screens/flow/flow.h"
-#include "screens/flow/frames.h"
-#include "screens/flow/session.h"
 #include "domain/standard_deduction.h"
 #include "screens/entry/field_entry.h"
 #include "screens/entry/key_profiles.h"
+#include "screens/flow/flow.h"
+#include "screens/flow/frames.h"
+#include "screens/flow/session.h"
 
 namespace quorvale {
 namespace {

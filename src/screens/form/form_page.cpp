@@ -5,14 +5,14 @@
 
 #include "console/console.h"
 #include "console/number_forms.h"
+#include "domain/case_file.h"
+#include "screens/entry/field_entry.h"
+#include "screens/entry/key_profiles.h"
 #include "screens/flow/commands.h"
 #include "screens/flow/dispatch.h"
 #include "screens/flow/frames.h"
 #include "screens/flow/session.h"
 #include "screens/flow/stamp.h"
-#include "domain/case_file.h"
-#include "screens/entry/field_entry.h"
-#include "screens/entry/key_profiles.h"
 
 namespace quorvale {
 namespace {

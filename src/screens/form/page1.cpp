@@ -3,9 +3,9 @@
 
 #include "console/console.h"
 #include "console/number_forms.h"
-#include "screens/flow/session.h"
 #include "domain/form_lines.h"
 #include "domain/line_rules.h"
+#include "screens/flow/session.h"
 #include "screens/form/form_page.h"
 #include "screens/form/pages.h"
 

@@ -1,9 +1,9 @@
 // Page 2: the retirement-plan deduction, line 7, and the adjusted gross income, line 8.
 #include "console/console.h"
 #include "console/number_forms.h"
-#include "screens/flow/session.h"
 #include "domain/form_lines.h"
 #include "domain/line_rules.h"
+#include "screens/flow/session.h"
 #include "screens/form/form_page.h"
 #include "screens/form/pages.h"
 

@@ -4,11 +4,11 @@
 
 #include "console/console.h"
 #include "console/number_forms.h"
-#include "screens/flow/frames.h"
-#include "screens/flow/session.h"
 #include "domain/form_lines.h"
 #include "domain/line_rules.h"
 #include "domain/standard_deduction.h"
+#include "screens/flow/frames.h"
+#include "screens/flow/session.h"
 #include "screens/form/form_page.h"
 #include "screens/form/pages.h"
 

@@ -4,15 +4,15 @@
 
 #include "console/console.h"
 #include "console/number_forms.h"
-#include "screens/flow/dispatch.h"
-#include "screens/flow/frames.h"
-#include "screens/flow/session.h"
 #include "domain/form_lines.h"
 #include "domain/line_rules.h"
 #include "domain/rate_schedule.h"
 #include "screens/entry/field_entry.h"
 #include "screens/entry/key_profiles.h"
 #include "screens/entry/worksheet.h"
+#include "screens/flow/dispatch.h"
+#include "screens/flow/frames.h"
+#include "screens/flow/session.h"
 #include "screens/form/form_page.h"
 #include "screens/form/pages.h"
 

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "console/console.h"
+#include "screens/entry/field_entry.h"
+#include "screens/entry/key_profiles.h"
 #include "screens/flow/commands.h"
 #include "screens/flow/dispatch.h"
 #include "screens/flow/session.h"
-#include "screens/entry/field_entry.h"
-#include "screens/entry/key_profiles.h"
 
 namespace quorvale {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "console/console.h"
 #include "console/number_forms.h"
+#include "domain/form_lines.h"
 #include "screens/flow/frames.h"
 #include "screens/flow/session.h"
-#include "domain/form_lines.h"
 
 namespace quorvale {
 namespace {

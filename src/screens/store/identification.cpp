@@ -6,15 +6,15 @@
 
 #include "console/console.h"
 #include "console/number_forms.h"
+#include "screens/entry/field_entry.h"
+#include "screens/entry/key_profiles.h"
 #include "screens/flow/case_ops.h"
 #include "screens/flow/commands.h"
 #include "screens/flow/flow.h"
 #include "screens/flow/frames.h"
 #include "screens/flow/session.h"
-#include "screens/entry/field_entry.h"
-#include "screens/entry/key_profiles.h"
-#include "screens/store/case_list.h"
 #include "screens/form/age_blind.h"
+#include "screens/store/case_list.h"
 
 namespace quorvale {
 namespace {

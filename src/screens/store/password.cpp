@@ -4,13 +4,13 @@
 
 #include "console/console.h"
 #include "console/number_forms.h"
+#include "domain/case_file.h"
+#include "domain/password_code.h"
+#include "screens/entry/field_entry.h"
 #include "screens/flow/flow.h"
 #include "screens/flow/frames.h"
 #include "screens/flow/session.h"
 #include "screens/flow/stamp.h"
-#include "domain/case_file.h"
-#include "domain/password_code.h"
-#include "screens/entry/field_entry.h"
 
 namespace quorvale {
 namespace {

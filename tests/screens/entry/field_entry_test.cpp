@@ -5,9 +5,9 @@
 #include "app/dispatcher.h"
 #include "console/key_script.h"
 #include "console/script_console.h"
+#include "screens/entry/key_profiles.h"
 #include "screens/flow/flow.h"
 #include "screens/flow/session.h"
-#include "screens/entry/key_profiles.h"
 #include "support/screen_text.h"
 
 namespace quorvale {

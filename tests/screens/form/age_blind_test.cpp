@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
+#include "screens/form/page_setup.h"
 #include "support/harness.h"
 #include "support/screen_text.h"
-#include "screens/form/page_setup.h"
 
 namespace quorvale::testing {
 namespace {

@@ -1,9 +1,9 @@
 // What the form pages share: the header, the end-of-page waits, and moving between pages.
 #include <gtest/gtest.h>
 
+#include "screens/form/page_setup.h"
 #include "support/harness.h"
 #include "support/screen_text.h"
-#include "screens/form/page_setup.h"
 
 namespace quorvale::testing {
 namespace {

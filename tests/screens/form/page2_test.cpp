@@ -1,9 +1,9 @@
 // Page 2 through the headless console.
 #include <gtest/gtest.h>
 
+#include "screens/form/page_setup.h"
 #include "support/harness.h"
 #include "support/screen_text.h"
-#include "screens/form/page_setup.h"
 
 namespace quorvale::testing {
 namespace {

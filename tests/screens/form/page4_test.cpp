@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "console/number_forms.h"
+#include "screens/form/page_setup.h"
 #include "support/harness.h"
 #include "support/screen_text.h"
-#include "screens/form/page_setup.h"
 
 namespace quorvale::testing {
 namespace {

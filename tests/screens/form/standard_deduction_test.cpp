@@ -4,8 +4,8 @@
 
 #include "console/script_console.h"
 #include "screens/flow/session.h"
-#include "support/screen_text.h"
 #include "screens/form/pages.h"
+#include "support/screen_text.h"
 
 namespace quorvale {
 namespace {

@@ -7,9 +7,9 @@
 
 #include "cli/options.h"
 #include "console/script_console.h"
+#include "domain/case_file.h"
 #include "screens/flow/case_ops.h"
 #include "screens/flow/session.h"
-#include "domain/case_file.h"
 #include "screens/store/password.h"
 #include "screens/store/store_fixtures.h"
 #include "support/harness.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "console/script_console.h"
-#include "screens/flow/session.h"
 #include "domain/case_file.h"
+#include "screens/flow/session.h"
 #include "screens/store/store_fixtures.h"
 #include "support/harness.h"
 #include "support/screen_text.h"
