@@ -9,8 +9,8 @@ namespace quorvale {
 inline constexpr std::size_t kKeyScriptLimit = std::size_t{64} << 20;  // 64 MiB
 
 // The bytes of the key script at path ("-": standard input), read as a stream. A folder, a
-// read error or a script larger than `limit` is a UsageError; nothing larger than the limit is
-// ever held.
+// read error or a script larger than `limit` is an inputError (CommandError, status 2); nothing
+// larger than the limit is ever held.
 std::string readKeyScript(const std::string& path, std::size_t limit = kKeyScriptLimit);
 
 }  // namespace quorvale

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "cli/command_table.h"
 #include "domain/password_code.h"
 
 namespace quorvale {
@@ -10,9 +11,16 @@ namespace quorvale {
 namespace {
 
 std::string checkedPassword(const std::string& word, const std::string& from) {
-    if (!isDefaultPasswordWord(word)) throw UsageError(from + " must be eight letters A to Z");
+    if (!isDefaultPasswordWord(word)) throw usageError(from + " must be eight letters A to Z");
     return word;
 }
+
+// The options as typed, before the checks.
+struct ProgramArgs {
+    Options o;
+    std::optional<std::string> clock;
+    std::optional<std::string> password;
+};
 
 }  // namespace
 
@@ -38,104 +46,14 @@ std::optional<std::tm> parseClock(const std::string& text) {
     return t;
 }
 
-Options parseOptions(const std::vector<std::string>& args, const char* envPassword) {
-    Options o;
-    std::optional<std::string> password;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string name = args[i];
-        std::optional<std::string> value;
-        if (auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = name.substr(eq + 1);
-            name = name.substr(0, eq);
-        }
-        auto takeValue = [&]() -> std::string {
-            if (value) return *value;
-            if (i + 1 >= args.size()) throw UsageError("option " + name + " needs a value");
-            return args[++i];
-        };
-        if (name == "--help" || name == "-h") {
-            o.help = true;
-        } else if (name == "--version") {
-            o.version = true;
-        } else if (name == "--keys") {
-            o.keys = takeValue();
-        } else if (name == "--snapshots") {
-            o.snapshots = takeValue();
-        } else if (name == "--printer") {
-            o.printer = takeValue();
-            if (*o.printer == "|" || o.printer->empty())
-                throw UsageError("--printer needs a file path or |COMMAND");
-        } else if (name == "--sound-log") {
-            o.soundLog = takeValue();
-        } else if (name == "--clock") {
-            const std::string t = takeValue();
-            o.clock = parseClock(t);
-            if (!o.clock) throw UsageError("--clock " + t + ": expected YYYY-MM-DDTHH:MM:SS");
-        } else if (name == "--default-password") {
-            password = checkedPassword(takeValue(), "--default-password");
-        } else if (name == "--sound") {
-            o.sound = takeValue();
-            if (o.sound != "auto" && o.sound != "tones" && o.sound != "bell" && o.sound != "off")
-                throw UsageError("--sound must be auto, tones, bell or off");
-        } else if (name == "--sound-wav") {
-            o.soundWav = takeValue();
-        } else if (name == "--no-mouse" || name == "--no-color" || name == "--cursor-follows") {
-            if (value) throw UsageError("option " + name + " takes no value");
-            if (name == "--no-mouse") o.noMouse = true;
-            if (name == "--no-color") o.noColor = true;
-            if (name == "--cursor-follows") o.cursorFollows = true;
-        } else {
-            throw UsageError("unknown option " + args[i]);
-        }
-    }
-    // The option wins over the environment, which is only checked when it is the one in force.
-    if (password) {
-        o.defaultPassword = *password;
-    } else if (envPassword) {
-        o.defaultPassword = checkedPassword(envPassword, "QUORVALE_DEFAULT_PASSWORD");
-    }
-    if (o.snapshots && !o.keys) throw UsageError("--snapshots needs --keys (headless runs only)");
-    return o;
-}
-
-std::string usageText() {
-    return R"(Usage: quorvale [options]
-       quorvale taxsim [FILE|-]     1990 tax for rows of TAXSIM input (CSV); see taxsim --help
-       quorvale whatif --case N ... a stored case with one line varied; see whatif --help
-       quorvale export [--format json|csv] [--redact] [--output FILE] [--file PATH]
-       quorvale import FILE [--file PATH]
-
-Estimates 1990 US federal income tax on an 80 x 25 colour text screen.
-
-  --keys FILE              run headless: keystrokes come from FILE (- = standard input),
-                           a UTF-8 key script of at most 64 MiB
-  --snapshots FILE         headless only: screen snapshots as JSON Lines
-  --printer DEST           where the printed estimate goes: a file (appended), or |COMMAND
-                           (each report piped into COMMAND). Default in the terminal: the
-                           default CUPS printer through lp when lp is installed, otherwise
-                           the file quorvale-estimate.txt in the current folder; a headless
-                           run without --printer prints to no device.
-  --sound auto|tones|bell|off
-                           in the terminal: auto (default: tones on the sound device when
-                           one opens, else beeps ring the terminal bell), tones (the sound
-                           device only), bell (beeps ring the bell, tones are silent) or off
-  --sound-wav FILE         write every tone and beep of the run, in order, into one WAV file
-  --sound-log FILE         write every beep and tone to FILE, one per line
-  --clock YYYY-MM-DDTHH:MM:SS
-                           a fixed date and time for the whole run
-  --default-password WORD  the default password (eight letters A to Z; also the variable
-                           QUORVALE_DEFAULT_PASSWORD); default OPENSAFE
-  --no-mouse               in the terminal: leave the mouse to the terminal's own text
-                           selection (by default a click on a key-bar label acts as its key)
-  --no-color               in the terminal: the terminal's default colours, with reverse,
-                           bold and blink marking fields and prompts (also the variable
-                           NO_COLOR, when set and not empty)
-  --cursor-follows         in the terminal: keep the cursor on the field or prompt that
-                           waits, for screen readers and braille displays
-  -h, --help               this text
-  --version                the version
-
-In the terminal, Esc then a digit is a function key (1 to 9 for F1 to F9, 0 for F10).
+Command programCommand() {
+    Command c;
+    c.summary = "interactive estimator of 1990 US federal income tax";
+    c.synopsis = "[options]";
+    c.description = R"(Estimates 1990 US federal income tax on an 80 x 25 colour text screen.
+)";
+    c.footer =
+        R"(In the terminal, Esc then a digit is a function key (1 to 9 for F1 to F9, 0 for F10).
 The case file TAXCASES is kept in the current folder.
 
 export writes every case of the case file as JSON (the default) or CSV, with the lines
@@ -146,6 +64,87 @@ the password (or take QUORVALE_PASSWORD). 'quorvale export --help' and 'quorvale
   quorvale export --format csv --output cases.csv      for a spreadsheet
   quorvale import cases-backup.json --file /new/place/TAXCASES     moving cases
 )";
+    using A = ProgramArgs;
+    c.options = {
+        valueOptionAt<A>(
+            "--keys", "FILE", [](A & a) -> auto& { return a.o.keys; },
+            "run headless: keystrokes come from FILE (- = standard input), a UTF-8 key script of "
+            "at most 64 MiB",
+            Values::Files),
+        valueOptionAt<A>(
+            "--snapshots", "FILE", [](A & a) -> auto& { return a.o.snapshots; },
+            "headless only: screen snapshots as JSON Lines", Values::Files),
+        valueOptionAt<A>(
+            "--printer", "DEST", [](A & a) -> auto& { return a.o.printer; },
+            "where the printed estimate goes: a file (appended), or |COMMAND (each report piped "
+            "into COMMAND). Default in the terminal: the default CUPS printer through lp when lp "
+            "is installed, otherwise the file quorvale-estimate.txt in the current folder; a "
+            "headless run without --printer prints to no device.",
+            Values::Files),
+        valueOptionAt<A>(
+            "--sound", "", [](A & a) -> auto& { return a.o.sound; },
+            "in the terminal: auto (default: tones on the sound device when one opens, else beeps "
+            "ring the terminal bell), tones (the sound device only), bell (beeps ring the bell, "
+            "tones are silent) or off",
+            Values::Choice),
+        valueOptionAt<A>(
+            "--sound-wav", "FILE", [](A & a) -> auto& { return a.o.soundWav; },
+            "write every tone and beep of the run, in order, into one WAV file", Values::Files),
+        valueOptionAt<A>(
+            "--sound-log", "FILE", [](A & a) -> auto& { return a.o.soundLog; },
+            "write every beep and tone to FILE, one per line", Values::Files),
+        valueOptionAt<A>(
+            "--clock", "YYYY-MM-DDTHH:MM:SS", [](A & a) -> auto& { return a.clock; },
+            "a fixed date and time for the whole run"),
+        valueOptionAt<A>(
+            "--default-password", "WORD", [](A & a) -> auto& { return a.password; },
+            "the default password (eight letters A to Z; also the variable "
+            "QUORVALE_DEFAULT_PASSWORD); default OPENSAFE"),
+        valueOptionAt<A>(
+            "--file", "PATH", [](A & a) -> auto& { return a.o.caseFile; },
+            "the case file (default TAXCASES in the current folder)", Values::Files),
+        flagOptionAt<A>(
+            "--no-mouse", [](A & a) -> auto& { return a.o.noMouse; },
+            "in the terminal: leave the mouse to the terminal's own text selection (by default a "
+            "click on a key-bar label acts as its key)"),
+        flagOptionAt<A>(
+            "--no-color", [](A & a) -> auto& { return a.o.noColor; },
+            "in the terminal: the terminal's default colours, with reverse, bold and blink "
+            "marking fields and prompts (also the variable NO_COLOR, when set and not empty)"),
+        flagOptionAt<A>(
+            "--cursor-follows", [](A & a) -> auto& { return a.o.cursorFollows; },
+            "in the terminal: keep the cursor on the field or prompt that waits, for screen "
+            "readers and braille displays"),
+    };
+    for (OptionSpec& o : c.options)
+        if (o.name == "--sound") o.choices = {"auto", "tones", "bell", "off"};
+    return c;
+}
+
+Options parseOptions(const std::vector<std::string>& args, const char* envPassword) {
+    ProgramArgs a;
+    const Asked asked = parseInto(programEntry(), args, a);
+    Options o = a.o;
+    o.help = asked == Asked::Help;
+    o.version = asked == Asked::Version;
+    if (o.printer && (*o.printer == "|" || o.printer->empty()))
+        throw usageError("--printer needs a file path or |COMMAND");
+    if (a.clock) {
+        o.clock = parseClock(*a.clock);
+        if (!o.clock) throw usageError("--clock " + *a.clock + ": expected YYYY-MM-DDTHH:MM:SS");
+    }
+    std::optional<std::string> password;
+    if (a.password) password = checkedPassword(*a.password, "--default-password");
+    if (o.sound != "auto" && o.sound != "tones" && o.sound != "bell" && o.sound != "off")
+        throw usageError("--sound must be auto, tones, bell or off");
+    // The option wins over the environment, which is only checked when it is the one in force.
+    if (password) {
+        o.defaultPassword = *password;
+    } else if (envPassword) {
+        o.defaultPassword = checkedPassword(envPassword, "QUORVALE_DEFAULT_PASSWORD");
+    }
+    if (o.snapshots && !o.keys) throw usageError("--snapshots needs --keys (headless runs only)");
+    return o;
 }
 
 }  // namespace quorvale

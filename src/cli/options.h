@@ -2,10 +2,11 @@
 // The command line of quorvale.
 #include <ctime>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
+#include "domain/case_file.h"
 #include "domain/password_code.h"
 
 namespace quorvale {
@@ -17,7 +18,8 @@ struct Options {
     std::optional<std::string> soundLog;
     std::optional<std::tm> clock;
     std::string defaultPassword = kDefaultPassword;
-    std::string sound = "auto";  // auto, tones, bell or off
+    std::string caseFile = kCaseFileName;  // the case file the screens keep their cases in
+    std::string sound = "auto";            // auto, tones, bell or off
     std::optional<std::string> soundWav;
     // The terminal only: no mouse mode, no colours, the cursor kept on the waiting field.
     bool noMouse = false;
@@ -27,17 +29,15 @@ struct Options {
     bool version = false;
 };
 
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // Parses the arguments (without the program name); envPassword is QUORVALE_DEFAULT_PASSWORD.
+// Throws CommandError (status 2) for bad usage.
 Options parseOptions(const std::vector<std::string>& args, const char* envPassword);
+
+// The program's own row of the command table: its options and its prose (the table adds the
+// list of the subcommands).
+Command programCommand();
 
 // Reads "YYYY-MM-DDTHH:MM:SS"; nullopt when malformed.
 std::optional<std::tm> parseClock(const std::string& text);
-
-std::string usageText();
 
 }  // namespace quorvale

@@ -31,7 +31,7 @@ std::unique_ptr<Speaker> speakerFor(SoundMode mode, const Options& options,
     try {
         return makeSpeaker(mode, options.soundWav, std::move(bell));
     } catch (const std::runtime_error& e) {
-        throw UsageError(e.what());
+        throw inputError(e.what());
     }
 }
 
@@ -56,7 +56,7 @@ void configure(Console& console, const Options& options, bool headless,
                std::shared_ptr<std::ofstream>& soundLog) {
     if (options.soundLog) {
         soundLog = std::make_shared<std::ofstream>(*options.soundLog, std::ios::trunc);
-        if (!*soundLog) throw UsageError("cannot write the sound log " + *options.soundLog);
+        if (!*soundLog) throw inputError("cannot write the sound log " + *options.soundLog);
         console.setSoundLog([log = soundLog](const std::string& line) {
             *log << line << '\n';
             log->flush();
@@ -78,15 +78,15 @@ int runHeadless(const Options& options) {
     try {
         script = parseKeyScript(readKeyScript(*options.keys));
     } catch (const KeyScriptError& e) {
-        throw UsageError("key script " + *options.keys + ": " + e.what());
+        throw inputError("key script " + *options.keys + ": " + e.what());
     } catch (const std::bad_alloc&) {
-        throw UsageError("key script " + *options.keys + ": too large to hold in memory");
+        throw inputError("key script " + *options.keys + ": too large to hold in memory");
     }
     ScriptConsole console(std::move(script));
     std::ofstream snapshots;
     if (options.snapshots) {
         snapshots.open(*options.snapshots, std::ios::trunc);
-        if (!snapshots) throw UsageError("cannot write the snapshots " + *options.snapshots);
+        if (!snapshots) throw inputError("cannot write the snapshots " + *options.snapshots);
         console.setSnapshotStream(&snapshots);
     }
     std::shared_ptr<std::ofstream> soundLog;

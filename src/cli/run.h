@@ -11,7 +11,7 @@
 namespace quorvale {
 
 // Runs the key script of options.keys; returns the exit status. A malformed script throws
-// UsageError before the first key is delivered.
+// CommandError (status 2) before the first key is delivered.
 int runHeadless(const Options& options);
 // Runs in the given terminal console until the program ends.
 int runInteractive(const Options& options, std::unique_ptr<Console> console);

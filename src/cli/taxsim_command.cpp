@@ -1,5 +1,6 @@
 #include "cli/taxsim_command.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -13,17 +14,13 @@
 #include "calc/csv.h"
 #include "calc/number_field.h"
 #include "calc/taxsim.h"
+#include "cli/command_line.h"
 #include "cli/provenance.h"
 
 namespace quorvale {
 namespace {
 
 using taxsim::Column;
-
-// A bad row or header: the message is complete, the status is 2.
-struct InputError {
-    std::string what;
-};
 
 // A field as a message quotes it: control characters and bytes above 126 as '?', at most 40
 // characters, so that no input can write escape sequences onto the terminal.
@@ -63,9 +60,9 @@ Header readHeader(const std::vector<std::string_view>& fields, long line) {
         if (i == 0 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
         const std::string name = lowered(trimmedField(text));
         if (name.empty())
-            throw InputError{where + ": field " + std::to_string(i + 1) + " has no column name"};
+            throw inputError(where + ": field " + std::to_string(i + 1) + " has no column name");
         if (!names.insert(name).second)
-            throw InputError{where + ": the column " + shown(name) + " is twice"};
+            throw inputError(where + ": the column " + shown(name) + " is twice");
         const std::optional<Column> c = taxsim::columnNamed(name);
         if (c) {
             seen[*c] = true;
@@ -76,8 +73,8 @@ Header readHeader(const std::vector<std::string_view>& fields, long line) {
     }
     for (Column required : {taxsim::Year, taxsim::Mstat})
         if (!seen[required])
-            throw InputError{where + ": the column " + std::string(taxsim::columnName(required)) +
-                             " is required"};
+            throw inputError(where + ": the column " + std::string(taxsim::columnName(required)) +
+                             " is required");
     return h;
 }
 
@@ -149,7 +146,7 @@ public:
     Run(std::istream& in, std::ostream& out, bool provenance)
         : reader_(in), out_(out), provenance_(provenance) {}
 
-    // Throws InputError or CsvError, after the rows before the bad one are written; returns
+    // Throws CommandError or CsvError, after the rows before the bad one are written; returns
     // false when the output failed.
     bool all() {
         try {
@@ -163,7 +160,7 @@ public:
 private:
     bool rows() {
         if (!reader_.next(fields_))
-            throw InputError{"the input is empty: a header row of column names comes first"};
+            throw inputError("the input is empty: a header row of column names comes first");
         const Header header = readHeader(fields_, reader_.line());
         if (provenance_) buffer_ += provenanceLine() + "\r\n";
         long rowNo = 0;
@@ -208,21 +205,21 @@ private:
 
     void readRow(const Header& header, long rowNo, taxsim::Row& row) {
         if (fields_.size() != header.columns.size())
-            throw InputError{whereRow(header, rowNo) + ": " + std::to_string(fields_.size()) +
-                             " fields, the header has " + std::to_string(header.columns.size())};
+            throw inputError(whereRow(header, rowNo) + ": " + std::to_string(fields_.size()) +
+                             " fields, the header has " + std::to_string(header.columns.size()));
         row = taxsim::Row{};
         for (std::size_t i = 0; i < fields_.size(); ++i) {
             const std::optional<double> value = readNumberField(fields_[i]);
             if (!value || !(std::fabs(*value) <= kLargestAmount) ||
                 (!header.columns[i] && *value != 0))
-                throw InputError{whereRow(header, rowNo) + ", column " + shown(header.names[i]) +
-                                 ": " + fieldProblem(fields_[i], value)};
+                throw inputError(whereRow(header, rowNo) + ", column " + shown(header.names[i]) +
+                                 ": " + fieldProblem(fields_[i], value));
             if (header.columns[i]) row[*header.columns[i]] = *value;
         }
         if (const auto problem = taxsim::checkRow(row))
-            throw InputError{whereRow(header, rowNo) + ", column " +
+            throw inputError(whereRow(header, rowNo) + ", column " +
                              std::string(taxsim::columnName(problem->column)) + ": " +
-                             problem->what};
+                             problem->what);
     }
 
     static std::string fieldProblem(std::string_view text, std::optional<double> value) {
@@ -239,13 +236,50 @@ private:
     std::string buffer_;
 };
 
+struct TaxsimArgs {
+    std::optional<std::string> provenance;
+    std::vector<std::string> files;
+};
+
+// The reason of the last failed call, or a general one when the stream says no more.
+std::string lastReason() { return errno != 0 ? systemReason(errno) : "input/output error"; }
+
+int runRows(const TaxsimArgs& a, CommandIo& io) {
+    if (a.files.size() > 1) throw usageError("one input file only");
+    std::ifstream opened;
+    std::istream* input = &io.in;
+    if (!a.files.empty() && a.files.front() != "-") {
+        const std::string& file = a.files.front();
+        std::error_code ec;
+        if (std::filesystem::is_directory(file, ec))
+            throw inputError(cannotRead(file, "it is a folder"));
+        errno = 0;
+        opened.open(file, std::ios::binary);
+        if (!opened) throw inputError(cannotOpen(file, lastReason()));
+        input = &opened;
+    }
+    if (a.provenance) {
+        errno = 0;
+        std::ofstream p(*a.provenance, std::ios::binary | std::ios::trunc);
+        p << provenanceLine() << "\n";
+        if (!p.flush()) throw runFailure(cannotWrite(*a.provenance, lastReason()));
+    }
+    Run run(*input, io.out, !a.provenance);
+    errno = 0;
+    if (!run.all()) throw runFailure(cannotWrite("standard output", lastReason()));
+    return kExitDone;
+}
+
 }  // namespace
 
-std::string taxsimUsage() {
-    return R"(Usage: quorvale taxsim [--provenance FILE] [FILE|-]
-       quorvale taxsim --version | --help
-
-Computes 1990 US federal income tax for each row of a CSV file in the input form of the
+const Command& taxsimEntry() {
+    static const Command command = [] {
+        Command c;
+        c.name = "taxsim";
+        c.summary = "1990 tax for rows of TAXSIM input (CSV)";
+        c.unsyncedStdio = true;
+        c.description =
+            R"(Computes 1990 US federal income tax for each row of a CSV file in the input form of the
 TAXSIM calculator (FILE, or standard input for - or no FILE) and writes one CSV row of results
 per input row to standard output.
 
@@ -258,93 +292,33 @@ household, 6 separate) are required; state must be 0; a missing column counts as
 does an empty field. transfers and rentpaid are read and do not change the federal tax.
 Output: taxsimid,year,state,fiitax,siitax,fica,frate,srate,ficar,tfica, and with idtl 2 in
 the first row also v10,v12,v13,v14,v17,v18,v24,v25,v28. State and FICA columns are 0.
-
-  --provenance FILE  write the "# quorvale <version>" line into FILE instead of as the first
-                     line of the output
-  --version          the full version of this build
-  --help             this text
-
-Exit status: 0 done; 1 the output or the provenance file could not be written; 2 a bad
+)";
+        c.footer =
+            R"(Exit status: 0 done; 1 the output or the provenance file could not be written; 2 a bad
 argument, an unreadable input, or a bad row (the message names the row and the column; the
 rows before it have been written).
 )";
+        c.options = {
+            valueOption("--provenance", "FILE", &TaxsimArgs::provenance,
+                        "write the \"# quorvale <version>\" line into FILE instead of as the "
+                        "first line of the output",
+                        Values::Files),
+            positionalArguments("FILE", &TaxsimArgs::files,
+                                "the rows to read; - or none is standard input"),
+        };
+        c.options.back().synopsis = "[FILE|-]";
+        c.run = [](const std::vector<std::string>& args, CommandIo& io) {
+            return runParsed<TaxsimArgs>(taxsimEntry(), args, io, runRows);
+        };
+        return c;
+    }();
+    return command;
 }
 
 int runTaxsim(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
               std::ostream& err) {
-    std::optional<std::string> file;
-    std::optional<std::string> provenanceFile;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--help") {
-            out << taxsimUsage();
-            return 0;
-        }
-        if (a == "--version") {
-            out << "quorvale " << fullVersion() << "\n";
-            return 0;
-        }
-        if (a == "--provenance") {
-            if (i + 1 == args.size()) {
-                err << "quorvale taxsim: --provenance needs a file\n";
-                return 2;
-            }
-            provenanceFile = args[++i];
-        } else if (a.size() > 1 && a[0] == '-') {
-            err << "quorvale taxsim: unknown option " << a << "\nTry 'quorvale taxsim --help'.\n";
-            return 2;
-        } else if (file) {
-            err << "quorvale taxsim: one input file only\nTry 'quorvale taxsim --help'.\n";
-            return 2;
-        } else {
-            file = a;
-        }
-    }
-    std::ifstream opened;
-    std::istream* input = &in;
-    if (file && *file != "-") {
-        std::error_code ec;
-        if (std::filesystem::is_directory(*file, ec)) {
-            err << "quorvale taxsim: cannot read " << *file << ": it is a folder\n";
-            return 2;
-        }
-        opened.open(*file, std::ios::binary);
-        if (!opened) {
-            err << "quorvale taxsim: cannot open " << *file << "\n";
-            return 2;
-        }
-        input = &opened;
-    }
-    if (provenanceFile) {
-        std::ofstream p(*provenanceFile, std::ios::binary | std::ios::trunc);
-        p << provenanceLine() << "\n";
-        if (!p.flush()) {
-            err << "quorvale taxsim: cannot write " << *provenanceFile << "\n";
-            return 1;
-        }
-    }
-    try {
-        Run run(*input, out, !provenanceFile);
-        if (!run.all()) {
-            err << "quorvale taxsim: the output cannot be written\n";
-            return 1;
-        }
-    } catch (const InputError& e) {
-        out.flush();
-        err << "quorvale taxsim: " << e.what << "\n";
-        return 2;
-    } catch (const CsvError& e) {
-        out.flush();
-        err << "quorvale taxsim: " << e.what() << "\n";
-        return 2;
-    }
-    return 0;
-}
-
-int taxsimCommand(int argc, char** argv) {
-    std::ios::sync_with_stdio(false);
-    return runTaxsim(std::vector<std::string>(argv + 2, argv + argc), std::cin, std::cout,
-                     std::cerr);
+    CommandIo io{in, out, err};
+    return runReported(taxsimEntry(), args, io);
 }
 
 }  // namespace quorvale

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
+
 namespace quorvale {
 
 // The arguments after "taxsim"; `in` stands for "-" (or no file). Returns the exit status: 0
@@ -12,9 +14,7 @@ namespace quorvale {
 // `err` names the row and the column).
 int runTaxsim(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
               std::ostream& err);
-// From main: argv[1] is "taxsim". Standard input and output, unsynchronised for speed.
-int taxsimCommand(int argc, char** argv);
-
-std::string taxsimUsage();
+// The row of the command table.
+const Command& taxsimEntry();
 
 }  // namespace quorvale

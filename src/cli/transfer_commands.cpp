@@ -18,6 +18,7 @@
 #include <stdexcept>
 
 #include "calc/case_transfer.h"
+#include "cli/command_line.h"
 #include "cli/file_lock.h"
 #include "cli/password_source.h"
 #include "domain/case_file.h"
@@ -26,19 +27,6 @@
 
 namespace quorvale {
 namespace {
-
-constexpr int kDone = 0;
-constexpr int kFailed = 1;
-constexpr int kUsage = 2;
-
-// A fault that ends the command with its status; the message goes to standard error.
-struct Stop {
-    int status;
-    std::string message;
-    bool refusedFile = false;  // a file that cannot be imported, not a usage error
-};
-
-std::string systemReason(int err) { return std::strerror(err); }
 
 // A file descriptor closed when it goes out of scope.
 class Fd {
@@ -58,14 +46,13 @@ private:
 // A lock on the whole case file, held on this open file description until it is closed.
 void lockWhole(int fd, short type, const std::string& path) {
     if (const int err = lockWholeFile(fd, type))
-        throw Stop{kFailed, path + ": cannot be locked (" + systemReason(err) + ")"};
+        throw runFailure(cannotLock(path, systemReason(err)));
 }
 
 off_t fileSize(int fd, const std::string& path) {
     struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        throw Stop{kFailed, path + ": cannot be read (" + systemReason(errno) + ")"};
-    if (!S_ISREG(st.st_mode)) throw Stop{kFailed, path + ": not an ordinary file"};
+    if (::fstat(fd, &st) != 0) throw runFailure(cannotRead(path, systemReason(errno)));
+    if (!S_ISREG(st.st_mode)) throw runFailure(path + ": not an ordinary file");
     return st.st_size;
 }
 
@@ -76,7 +63,7 @@ std::size_t readAt(int fd, void* data, std::size_t size, off_t offset, const std
         const ssize_t n = ::pread(fd, static_cast<char*>(data) + done, size - done,
                                   offset + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw Stop{kFailed, path + ": cannot be read (" + systemReason(errno) + ")"};
+        if (n < 0) throw runFailure(cannotRead(path, systemReason(errno)));
         if (n == 0) break;
         done += static_cast<std::size_t>(n);
     }
@@ -103,14 +90,14 @@ bool writeAt(int fd, const void* data, std::size_t size, off_t offset) {
 void checkWord(int fd, const std::string& word, const std::string& path) {
     CaseRecord first;
     if (readAt(fd, first.bytes.data(), first.bytes.size(), 0, path) < first.bytes.size())
-        throw Stop{kFailed, path + ": cannot be read (the password record is cut short)"};
-    if (!passwordMatches(first, word)) throw Stop{kFailed, path + ": wrong password"};
+        throw runFailure(cannotRead(path, "the password record is cut short"));
+    if (!passwordMatches(first, word)) throw runFailure(path + ": wrong password");
 }
 
 std::string obtainWord(const std::string& path) {
     std::string problem;
     const std::optional<std::string> word = obtainPassword(path, problem);
-    if (!word) throw Stop{kFailed, problem};
+    if (!word) throw runFailure(problem);
     return *word;
 }
 
@@ -125,62 +112,8 @@ Stamp stampNow() {
     return stampFor(date, time);
 }
 
-// The arguments of a subcommand: options with a value (`--name VALUE` or `--name=VALUE`),
-// flags, and plain arguments.
-struct Parsed {
-    std::vector<std::pair<std::string, std::string>> options;
-    std::vector<std::string> plain;
-    bool help = false;
-};
-
-Parsed parseArgs(const std::vector<std::string>& args, const std::vector<std::string>& valued,
-                 const std::vector<std::string>& flags) {
-    Parsed p;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string name = args[i];
-        if (name == "--help" || name == "-h") {
-            p.help = true;
-            continue;
-        }
-        if (name == "-" || name.rfind("-", 0) != 0) {
-            p.plain.push_back(name);
-            continue;
-        }
-        std::optional<std::string> value;
-        if (const std::size_t eq = name.find('='); eq != std::string::npos) {
-            value = name.substr(eq + 1);
-            name.erase(eq);
-        }
-        const bool isValued = std::find(valued.begin(), valued.end(), name) != valued.end();
-        const bool isFlag = std::find(flags.begin(), flags.end(), name) != flags.end();
-        if (!isValued && !isFlag) throw Stop{kUsage, "unknown option " + args[i]};
-        if (isFlag) {
-            if (value) throw Stop{kUsage, "option " + name + " takes no value"};
-            p.options.emplace_back(name, "");
-            continue;
-        }
-        if (!value) {
-            if (i + 1 >= args.size()) throw Stop{kUsage, "option " + name + " needs a value"};
-            value = args[++i];
-        }
-        p.options.emplace_back(name, *value);
-    }
-    return p;
-}
-
-std::optional<std::string> option(const Parsed& p, const std::string& name) {
-    std::optional<std::string> found;
-    for (const auto& [n, v] : p.options)
-        if (n == name) found = v;  // the last one given wins
-    return found;
-}
-
-int report(const char* command, const Stop& stop) {
-    std::cerr << "quorvale " << command << ": " << stop.message << "\n";
-    if (stop.status == kUsage && !stop.refusedFile)
-        std::cerr << "Try 'quorvale " << command << " --help'.\n";
-    return stop.status;
-}
+// The reason of the last failed call, or a general one when the stream says no more.
+std::string lastReason() { return errno != 0 ? systemReason(errno) : "input/output error"; }
 
 // The output of an export: standard output, or FILE written beside itself and put in place
 // only when complete, so that a failed export leaves no half file and an older FILE as it was.
@@ -193,18 +126,18 @@ public:
             // A link, a device or a pipe (/dev/stdout, a FIFO) is written through as it is,
             // never replaced by a file of its own.
             file_.open(path_, std::ios::binary);
-            if (!file_) throw Stop{kFailed, path_ + ": cannot be written"};
+            if (!file_) throw runFailure(cannotWrite(path_, systemReason(errno)));
             return;
         }
         temp_ = path_ + ".partial-XXXXXX";
         const int fd = ::mkstemp(temp_.data());  // mode 0600: the cases are private
-        if (fd < 0)
-            throw Stop{kFailed, path_ + ": cannot be written (" + systemReason(errno) + ")"};
+        if (fd < 0) throw runFailure(cannotWrite(path_, systemReason(errno)));
         ::close(fd);
         file_.open(temp_, std::ios::binary | std::ios::trunc);
         if (!file_) {
+            const int err = errno;
             ::unlink(temp_.c_str());
-            throw Stop{kFailed, path_ + ": cannot be written"};
+            throw runFailure(cannotWrite(path_, systemReason(err)));
         }
     }
     ~ExportOutput() {
@@ -217,14 +150,15 @@ public:
 
     void commit() {
         std::ostream& out = stream();
+        errno = 0;
         out.flush();
-        if (!out) throw Stop{kFailed, where() + ": cannot be written"};
+        if (!out) throw runFailure(cannotWrite(where(), lastReason()));
         if (path_ == "-") return;
         file_.close();
-        if (file_.fail()) throw Stop{kFailed, path_ + ": cannot be written"};
+        if (file_.fail()) throw runFailure(cannotWrite(path_, lastReason()));
         if (temp_.empty()) return;
         if (::rename(temp_.c_str(), path_.c_str()) != 0)
-            throw Stop{kFailed, path_ + ": cannot be written (" + systemReason(errno) + ")"};
+            throw runFailure(cannotWrite(path_, systemReason(errno)));
         done_ = true;
     }
 
@@ -244,20 +178,19 @@ public:
         const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
         struct stat st {};
         if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0)
-            throw Stop{kUsage, path + ": cannot be read (" + systemReason(errno) + ")"};
+            throw inputError(cannotOpen(path, systemReason(errno)));
         if (!S_ISREG(st.st_mode)) {
             // A pipe or a device: read it whole.
             std::ifstream in(path, std::ios::binary);
             copy_.assign(std::istreambuf_iterator<char>(in), {});
-            if (in.bad()) throw Stop{kUsage, path + ": cannot be read"};
+            if (in.bad()) throw inputError(cannotRead(path, lastReason()));
             text_ = copy_;
             return;
         }
         size_ = static_cast<std::size_t>(st.st_size);
         if (size_ == 0) return;
         void* at = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd.get(), 0);
-        if (at == MAP_FAILED)
-            throw Stop{kUsage, path + ": cannot be read (" + systemReason(errno) + ")"};
+        if (at == MAP_FAILED) throw inputError(cannotRead(path, systemReason(errno)));
         ::madvise(at, size_, MADV_SEQUENTIAL);
         map_ = at;
         text_ = std::string_view(static_cast<const char*>(at), size_);
@@ -276,26 +209,24 @@ private:
     std::string_view text_;
 };
 
-int exportCases(const std::vector<std::string>& args) {
-    const Parsed p = parseArgs(args, {"--format", "--output", "--file"}, {"--redact"});
-    if (p.help) {
-        std::cout << exportUsage();
-        return kDone;
-    }
-    if (!p.plain.empty()) throw Stop{kUsage, "unexpected argument " + p.plain.front()};
-    const std::string format = option(p, "--format").value_or("json");
+struct ExportArgs {
+    std::string format = "json";
+    bool redact = false;
+    std::string output = "-";
+    std::string file = kCaseFileName;
+};
+
+int exportCases(const ExportArgs& a) {
+    const std::string& format = a.format;
     if (format != "json" && format != "csv")
-        throw Stop{kUsage, "--format must be json or csv, not " + format};
-    const std::string path = option(p, "--file").value_or(kCaseFileName);
-    const std::string output = option(p, "--output").value_or("-");
-    if (path.empty() || output.empty()) throw Stop{kUsage, "an empty file name"};
+        throw usageError("--format must be json or csv, not " + format);
+    const std::string& path = a.file;
+    const std::string& output = a.output;
+    if (path.empty() || output.empty()) throw usageError("an empty file name");
 
     const std::string word = obtainWord(path);
     const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0) {
-        if (errno == ENOENT) throw Stop{kFailed, path + ": no such case file"};
-        throw Stop{kFailed, path + ": cannot be opened (" + systemReason(errno) + ")"};
-    }
+    if (fd.get() < 0) throw runFailure(cannotOpen(path, systemReason(errno)));
     // Shared: other readers go on, a save or an import waits until the export has read all.
     lockWhole(fd.get(), F_RDLCK, path);
     const off_t records = fileSize(fd.get(), path) / kRecordLength;
@@ -306,11 +237,10 @@ int exportCases(const std::vector<std::string>& args) {
     if (output != "-" && ::fstat(fd.get(), &caseFile) == 0 &&
         ::stat(output.c_str(), &target) == 0 && caseFile.st_dev == target.st_dev &&
         caseFile.st_ino == target.st_ino)
-        throw Stop{kUsage, output + " is the case file itself; export to another file"};
+        throw usageError(output + " is the case file itself; export to another file");
     ExportOutput out(output);
     CaseExporter exporter(out.stream(),
-                          format == "csv" ? TransferFormat::Csv : TransferFormat::Json,
-                          option(p, "--redact").has_value());
+                          format == "csv" ? TransferFormat::Csv : TransferFormat::Json, a.redact);
     exporter.begin();
     constexpr off_t kChunk = 4096;  // records read at once
     std::vector<CaseRecord> chunk(static_cast<std::size_t>(kChunk));
@@ -319,13 +249,13 @@ int exportCases(const std::vector<std::string>& args) {
         const std::size_t bytes = static_cast<std::size_t>(count) * kRecordLength;
         static_assert(sizeof(CaseRecord) == kRecordLength);
         if (readAt(fd.get(), chunk.data(), bytes, (n - 1) * kRecordLength, path) < bytes)
-            throw Stop{kFailed, path + ": cannot be read (it became shorter)"};
+            throw runFailure(cannotRead(path, "it became shorter"));
         for (off_t i = 0; i < count; ++i)
             exporter.add(static_cast<int>(n + i - 1), chunk[static_cast<std::size_t>(i)]);
     }
     exporter.end();
     out.commit();
-    return kDone;
+    return kExitDone;
 }
 
 // Appends the records at the end of the file's whole records; a write that fails part-way
@@ -345,28 +275,27 @@ void appendAll(int fd, off_t size, const std::vector<CaseRecord>& records,
     }
     writeAt(fd, tail.data(), tail.size(), at);
     ::fdatasync(fd);
-    throw Stop{kFailed,
-               path + ": cannot be written (" + systemReason(err) + "); nothing was imported"};
+    throw runFailure(cannotWrite(path, systemReason(err)) + "; nothing was imported");
 }
 
-int importCases(const std::vector<std::string>& args) {
-    const Parsed p = parseArgs(args, {"--file"}, {});
-    if (p.help) {
-        std::cout << importUsage();
-        return kDone;
-    }
-    if (p.plain.empty()) throw Stop{kUsage, "which file to import? quorvale import FILE"};
-    if (p.plain.size() > 1) throw Stop{kUsage, "unexpected argument " + p.plain[1]};
-    const std::string input = p.plain.front();
-    const std::string path = option(p, "--file").value_or(kCaseFileName);
-    if (path.empty() || input.empty()) throw Stop{kUsage, "an empty file name"};
+struct ImportArgs {
+    std::vector<std::string> files;
+    std::string file = kCaseFileName;
+};
+
+int importCases(const ImportArgs& a) {
+    if (a.files.empty()) throw usageError("which file to import? quorvale import FILE");
+    if (a.files.size() > 1) throw usageError(unexpectedArgument(a.files[1]));
+    const std::string& input = a.files.front();
+    const std::string& path = a.file;
+    if (path.empty() || input.empty()) throw usageError("an empty file name");
 
     const std::string word = obtainWord(path);
     // The word first: a wrong one reads nothing and writes nothing.
     {
         const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
         if (fd.get() < 0 && errno != ENOENT)
-            throw Stop{kFailed, path + ": cannot be opened (" + systemReason(errno) + ")"};
+            throw runFailure(cannotOpen(path, systemReason(errno)));
         if (fd.get() >= 0) {
             lockWhole(fd.get(), F_RDLCK, path);
             if (fileSize(fd.get(), path) >= kRecordLength) checkWord(fd.get(), word, path);
@@ -381,20 +310,19 @@ int importCases(const std::vector<std::string>& args) {
         try {
             if (input == "-") {
                 records = readTransferFile(std::cin, now);
-                if (std::cin.bad()) throw Stop{kUsage, "standard input cannot be read"};
+                if (std::cin.bad()) throw inputError(cannotRead("standard input", lastReason()));
             } else {
                 const MappedFile file(input);
                 records = readTransferText(file.text(), now);
             }
         } catch (const TransferError& e) {
-            throw Stop{kUsage, shownName + ": " + e.what() + "; nothing was imported", true};
+            throw inputError(shownName + ": " + e.what() + "; nothing was imported");
         }
     }
 
     // Under the file's lock: set up when empty, checked again otherwise, then all appended.
     const Fd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600));
-    if (fd.get() < 0)
-        throw Stop{kFailed, path + ": cannot be opened for writing (" + systemReason(errno) + ")"};
+    if (fd.get() < 0) throw runFailure(cannotOpen(path, systemReason(errno)));
     lockWhole(fd.get(), F_WRLCK, path);
     const off_t size = fileSize(fd.get(), path);
     const off_t whole = size / kRecordLength;
@@ -418,64 +346,88 @@ int importCases(const std::vector<std::string>& args) {
         if (cases > 1) std::cout << " to " << first + cases - 1;
         std::cout << ".\n";
     }
-    return kDone;
+    return kExitDone;
 }
 
 }  // namespace
 
-std::string exportUsage() {
-    return R"(Usage: quorvale export [--format json|csv] [--redact] [--output FILE]
-                       [--file PATH]
-
-Writes every case of the case file, in file order, with the lines the program
+const Command& exportEntry() {
+    static const Command command = [] {
+        Command c;
+        c.name = "export";
+        c.summary = "every case of the case file as JSON or CSV, with its derived lines";
+        c.description =
+            R"(Writes every case of the case file, in file order, with the lines the program
 derives for it.
-
-  --format json|csv  JSON (the default): {"format": "quorvale-cases",
-                     "version": 1, "cases": [...]}; CSV: one header row, then
-                     one row per case (RFC 4180, UTF-8)
-  --redact           write names and social security numbers as empty texts
-  --output FILE      write to FILE (mode 0600) instead of standard output
-  --file PATH        the case file (default TAXCASES in the current folder)
-
-The password comes from QUORVALE_PASSWORD, or is asked on the terminal.
 )";
+        c.footer = R"(The password comes from QUORVALE_PASSWORD, or is asked on the terminal.
+)";
+        c.options = {
+            choiceOption("--format", &ExportArgs::format, {"json", "csv"},
+                         "JSON (the default): {\"format\": \"quorvale-cases\", \"version\": 1, "
+                         "\"cases\": [...]}; CSV: one header row, then one row per case "
+                         "(RFC 4180, UTF-8)"),
+            flagOption("--redact", &ExportArgs::redact,
+                       "write names and social security numbers as empty texts"),
+            valueOption("--output", "FILE", &ExportArgs::output,
+                        "write to FILE (mode 0600) instead of standard output", Values::Files),
+            valueOption("--file", "PATH", &ExportArgs::file,
+                        "the case file (default TAXCASES in the current folder)", Values::Files),
+        };
+        c.run = [](const std::vector<std::string>& args, CommandIo& io) {
+            return runParsed<ExportArgs>(exportEntry(), args, io,
+                                         [](const ExportArgs& a, CommandIo&) {
+                                             // A file limit or a full disk must come back as an
+                                             // error, not end the command part-way.
+                                             std::signal(SIGXFSZ, SIG_IGN);
+                                             return exportCases(a);
+                                         });
+        };
+        return c;
+    }();
+    return command;
 }
 
-std::string importUsage() {
-    return R"(Usage: quorvale import FILE [--file PATH]
-
-Appends the cases of FILE (JSON or CSV as export writes them; - is standard
+const Command& importEntry() {
+    static const Command command = [] {
+        Command c;
+        c.name = "import";
+        c.summary = "appends the cases of an export to the case file, each checked first";
+        c.description =
+            R"(Appends the cases of FILE (JSON or CSV as export writes them; - is standard
 input) to the case file. A missing or empty case file is created with the
 password set up. Every case is checked first; one fault and nothing is written.
 caseNumber and the derived lines are ignored.
-
-  --file PATH        the case file (default TAXCASES in the current folder)
-
-The password comes from QUORVALE_PASSWORD, or is asked on the terminal.
 )";
+        c.footer = R"(The password comes from QUORVALE_PASSWORD, or is asked on the terminal.
+)";
+        c.options = {
+            positionalArguments("FILE", &ImportArgs::files,
+                                "the cases to import (JSON or CSV); - is standard input"),
+            valueOption("--file", "PATH", &ImportArgs::file,
+                        "the case file (default TAXCASES in the current folder)", Values::Files),
+        };
+        c.options.front().required = true;
+        c.run = [](const std::vector<std::string>& args, CommandIo& io) {
+            return runParsed<ImportArgs>(importEntry(), args, io,
+                                         [](const ImportArgs& a, CommandIo&) {
+                                             std::signal(SIGXFSZ, SIG_IGN);
+                                             return importCases(a);
+                                         });
+        };
+        return c;
+    }();
+    return command;
 }
 
 int runExport(const std::vector<std::string>& args) {
-    // A file limit or a full disk must come back as an error, not end the command part-way.
-    std::signal(SIGXFSZ, SIG_IGN);
-    try {
-        return exportCases(args);
-    } catch (const Stop& stop) {
-        return report("export", stop);
-    } catch (const std::exception& e) {
-        return report("export", Stop{kFailed, e.what()});
-    }
+    CommandIo io{std::cin, std::cout, std::cerr};
+    return runReported(exportEntry(), args, io);
 }
 
 int runImport(const std::vector<std::string>& args) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    try {
-        return importCases(args);
-    } catch (const Stop& stop) {
-        return report("import", stop);
-    } catch (const std::exception& e) {
-        return report("import", Stop{kFailed, e.what()});
-    }
+    CommandIo io{std::cin, std::cout, std::cerr};
+    return runReported(importEntry(), args, io);
 }
 
 }  // namespace quorvale

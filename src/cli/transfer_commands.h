@@ -6,13 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
+
 namespace quorvale {
 
-// The arguments after the subcommand's name.
+// The arguments after the subcommand's name; standard input, output and error.
 int runExport(const std::vector<std::string>& args);
 int runImport(const std::vector<std::string>& args);
 
-std::string exportUsage();
-std::string importUsage();
+// The rows of the command table.
+const Command& exportEntry();
+const Command& importEntry();
 
 }  // namespace quorvale

@@ -14,6 +14,7 @@
 
 #include "calc/number_field.h"
 #include "calc/whatif.h"
+#include "cli/command_line.h"
 #include "cli/file_lock.h"
 #include "cli/password_source.h"
 #include "cli/provenance.h"
@@ -29,84 +30,79 @@ namespace {
 // The most values one sweep computes.
 constexpr long kMostPoints = 100000;
 
-struct Failure {
-    int status;
-    std::string what;
+// The options as typed; the numbers are read once all are in.
+struct WhatifArgs {
+    std::optional<std::string> caseNo, line, from, to, step;
+    std::string file = kCaseFileName;
+    std::optional<std::string> svgFile;
 };
 
+// The sweep asked for.
 struct Arguments {
     int caseNo = 0;
     int line = 0;
     double from = 0, to = 0, step = 0;
     std::string file = kCaseFileName;
     std::optional<std::string> svgFile;
-    bool help = false;
 };
 
-double numberArgument(const std::string& option, const std::string& text) {
-    const std::optional<double> v = readNumberField(text);
-    if (!v || trimmedField(text).empty())
-        throw Failure{2, option + " needs a number, not \"" + text + "\""};
-    if (!(std::fabs(*v) <= kLargestAmount))
-        throw Failure{2, option + " " + text + " is beyond the largest amount, 1e9"};
-    return *v;
-}
-
 int wholeArgument(const std::string& option, const std::string& text) {
-    const double v = numberArgument(option, text);
-    if (std::floor(v) != v) throw Failure{2, option + " needs a whole number, not " + text};
+    const double v = numberValue(option, text);
+    if (std::floor(v) != v) throw usageError(option + " needs a whole number, not " + text);
     return static_cast<int>(v);
 }
 
-Arguments parse(const std::vector<std::string>& args) {
-    Arguments a;
-    bool haveCase = false, haveLine = false, haveFrom = false, haveTo = false, haveStep = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& o = args[i];
-        if (o == "--help") {
-            a.help = true;
-            return a;
-        }
-        const bool takesValue = o == "--case" || o == "--line" || o == "--from" || o == "--to" ||
-                                o == "--step" || o == "--file" || o == "--svg";
-        if (!takesValue) throw Failure{2, "unknown argument " + o};
-        if (i + 1 == args.size()) throw Failure{2, o + " needs a value"};
-        const std::string& v = args[++i];
-        if (o == "--case") {
-            a.caseNo = wholeArgument(o, v);
-            haveCase = true;
-        } else if (o == "--line") {
-            a.line = wholeArgument(o, v);
-            haveLine = true;
-        } else if (o == "--from") {
-            a.from = numberArgument(o, v);
-            haveFrom = true;
-        } else if (o == "--to") {
-            a.to = numberArgument(o, v);
-            haveTo = true;
-        } else if (o == "--step") {
-            a.step = numberArgument(o, v);
-            haveStep = true;
-        } else if (o == "--file") {
-            a.file = v;
+// The typed lines a sweep may vary, in order, as the calculator tells them.
+std::vector<int> typedLines() {
+    std::vector<int> lines;
+    for (int line = 1; line <= 99; ++line)
+        if (whatif::isSweepLine(line)) lines.push_back(line);
+    return lines;
+}
+
+// "1 to 5, 7, 10 to 15, 17, or 19": the typed lines, as the messages and the help name them.
+std::string typedLinesText() {
+    std::vector<std::string> parts;
+    const std::vector<int> lines = typedLines();
+    for (std::size_t i = 0; i < lines.size();) {
+        std::size_t j = i;
+        while (j + 1 < lines.size() && lines[j + 1] == lines[j] + 1) ++j;
+        if (j - i >= 2) {
+            parts.push_back(std::to_string(lines[i]) + " to " + std::to_string(lines[j]));
         } else {
-            a.svgFile = v;
+            for (std::size_t k = i; k <= j; ++k) parts.push_back(std::to_string(lines[k]));
         }
+        i = j + 1;
     }
-    if (!haveCase || !haveLine || !haveFrom || !haveTo || !haveStep)
-        throw Failure{2, "--case, --line, --from, --to and --step are all needed"};
-    if (a.caseNo < 1) throw Failure{2, "--case counts from 1"};
+    std::string text;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == parts.size() ? ", or " : ", ") + parts[i];
+    return text;
+}
+
+Arguments parse(const WhatifArgs& given) {
+    Arguments a;
+    a.file = given.file;
+    a.svgFile = given.svgFile;
+    if (given.caseNo) a.caseNo = wholeArgument("--case", *given.caseNo);
+    if (given.line) a.line = wholeArgument("--line", *given.line);
+    if (given.from) a.from = numberValue("--from", *given.from);
+    if (given.to) a.to = numberValue("--to", *given.to);
+    if (given.step) a.step = numberValue("--step", *given.step);
+    if (!given.caseNo || !given.line || !given.from || !given.to || !given.step)
+        throw usageError("--case, --line, --from, --to and --step are all needed");
+    if (a.caseNo < 1) throw usageError("--case counts from 1");
     if (!whatif::isSweepLine(a.line))
-        throw Failure{2, "--line " + std::to_string(a.line) +
-                             " is not a typed line (1 to 5, 7, 10 to 15, 17, or 19)"};
-    if (!(a.step > 0)) throw Failure{2, "--step must be above 0"};
-    if (a.from > a.to) throw Failure{2, "--from must not be above --to"};
+        throw usageError("--line " + std::to_string(a.line) + " is not a typed line (" +
+                         typedLinesText() + ")");
+    if (!(a.step > 0)) throw usageError("--step must be above 0");
+    if (a.from > a.to) throw usageError("--from must not be above --to");
     if (whatif::sweepCount(a.from, a.to, a.step) > kMostPoints)
-        throw Failure{2, "the sweep has more than " + std::to_string(kMostPoints) +
-                             " values; take a larger --step"};
+        throw usageError("the sweep has more than " + std::to_string(kMostPoints) +
+                         " values; take a larger --step");
     if (whatif::countsPersons(a.line) &&
         (std::floor(a.from) != a.from || std::floor(a.step) != a.step))
-        throw Failure{2, "line 19 counts persons: --from and --step must be whole numbers"};
+        throw usageError("line 19 counts persons: --from and --step must be whole numbers");
     return a;
 }
 
@@ -116,16 +112,16 @@ class RecordReader {
 public:
     explicit RecordReader(const std::string& path) : path_(path) {
         fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd_ < 0) throw Failure{1, "cannot open " + path + ": " + std::strerror(errno)};
+        if (fd_ < 0) throw runFailure(cannotOpen(path, systemReason(errno)));
         struct stat st {};
         if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
             ::close(fd_);
-            throw Failure{1, path + " is not a case file"};
+            throw runFailure(path + " is not a case file");
         }
         // Read under the program's shared lock, so that no save is half seen.
         if (const int err = lockWholeFile(fd_, F_RDLCK)) {
             ::close(fd_);
-            throw Failure{1, "cannot lock " + path + ": " + std::strerror(err)};
+            throw runFailure(cannotLock(path, systemReason(err)));
         }
         if (fstat(fd_, &st) != 0) st.st_size = 0;
         records_ = static_cast<long>(st.st_size / kRecordLength);
@@ -144,8 +140,8 @@ public:
             const ssize_t got = ::pread(fd_, r.bytes.data() + done, r.bytes.size() - done,
                                         at + static_cast<off_t>(done));
             if (got < 0 && errno == EINTR) continue;
-            if (got < 0) throw Failure{1, "cannot read " + path_ + ": " + std::strerror(errno)};
-            if (got == 0) throw Failure{1, "cannot read " + path_ + ": the file ended"};
+            if (got < 0) throw runFailure(cannotRead(path_, systemReason(errno)));
+            if (got == 0) throw runFailure(cannotRead(path_, "the file ended"));
             done += static_cast<std::size_t>(got);
         }
         return r;
@@ -172,34 +168,34 @@ bool finite(const TaxReturn& r) {
 
 int sweepCase(const Arguments& a, std::ostream& out) {
     RecordReader file(a.file);
-    if (file.records() < 1) throw Failure{1, a.file + " holds no password and no cases"};
+    if (file.records() < 1) throw runFailure(a.file + " holds no password and no cases");
     std::string problem;
     const std::optional<std::string> word = obtainPassword(a.file, problem);
-    if (!word) throw Failure{1, problem};
-    if (!passwordMatches(file.read(1), *word)) throw Failure{1, a.file + ": wrong password"};
+    if (!word) throw runFailure(problem);
+    if (!passwordMatches(file.read(1), *word)) throw runFailure(a.file + ": wrong password");
     if (a.caseNo + 1 > file.records())
-        throw Failure{2,
-                      "case " + std::to_string(a.caseNo) + " is not in " + a.file + " (it holds " +
-                          (file.records() > 1 ? "cases 1 to " + std::to_string(file.records() - 1)
-                                              : std::string("no cases")) +
-                          ")"};
+        throw usageError("case " + std::to_string(a.caseNo) + " is not in " + a.file +
+                         " (it holds " +
+                         (file.records() > 1 ? "cases 1 to " + std::to_string(file.records() - 1)
+                                             : std::string("no cases")) +
+                         ")");
     TaxCase tc;
     loadCase(tc, file.read(a.caseNo + 1));
     const TaxReturn base = taxReturnOf(tc);
     if (base.filingStatus < 1 || !finite(base))
-        throw Failure{1, "case " + std::to_string(a.caseNo) + " in " + a.file +
-                             " is damaged: it holds no filing status or an amount that is no "
-                             "number"};
+        throw runFailure("case " + std::to_string(a.caseNo) + " in " + a.file +
+                         " is damaged: it holds no filing status or an amount that is no "
+                         "number");
     if (whatif::countsPersons(a.line)) {
         for (double persons :
              {a.from,
               a.from + a.step * static_cast<double>(whatif::sweepCount(a.from, a.to, a.step) - 1)})
             if (checkExemptionCount(static_cast<float>(base.filingStatus), persons) !=
                 CountCheck::Accepted)
-                throw Failure{2, "line 19 of a " + statusName(base.filingStatus) +
-                                     " return takes " +
-                                     (base.filingStatus == 1 ? "2 to 30" : "1 to 30") +
-                                     " persons, not " + messageNumber(persons)};
+                throw usageError("line 19 of a " + statusName(base.filingStatus) +
+                                 " return takes " +
+                                 (base.filingStatus == 1 ? "2 to 30" : "1 to 30") +
+                                 " persons, not " + messageNumber(persons));
     }
 
     const std::vector<whatif::Point> points = whatif::sweep(base, a.line, a.from, a.to, a.step);
@@ -208,59 +204,78 @@ int sweepCase(const Arguments& a, std::ostream& out) {
                               " from " + messageNumber(a.from) + " to " + messageNumber(a.to) +
                               " by " + messageNumber(a.step);
     out << provenanceLine() << "\n# " << title << "\n" << whatif::table(points, a.line);
-    if (!out.flush()) throw Failure{1, "the table cannot be written"};
+    errno = 0;
+    if (!out.flush())
+        throw runFailure(
+            cannotWrite("standard output", errno ? systemReason(errno) : "input/output error"));
     if (a.svgFile) {
+        errno = 0;
         std::ofstream chart(*a.svgFile, std::ios::binary | std::ios::trunc);
         chart << whatif::svg(points, whatif::bandMarks(base, a.line, points), a.line, title);
-        if (!chart.flush()) throw Failure{1, "cannot write " + *a.svgFile};
+        if (!chart.flush())
+            throw runFailure(
+                cannotWrite(*a.svgFile, errno ? systemReason(errno) : "input/output error"));
     }
     return 0;
 }
 
 }  // namespace
 
-std::string whatifUsage() {
-    return R"(Usage: quorvale whatif --case N --line L --from A --to B --step S
-                      [--file PATH] [--svg FILE]
-
-Takes stored case N of the case file (TAXCASES in the current folder, or PATH), varies its line
+const Command& whatifEntry() {
+    static const Command command = [] {
+        Command c;
+        c.name = "whatif";
+        c.summary = "a stored case with one typed line varied, as a table and a chart";
+        c.description =
+            R"(Takes stored case N of the case file (TAXCASES in the current folder, or PATH), varies its line
 L from A to B inclusive by S and prints, for each value, the line's value, AGI, taxable income,
 tax, the marginal rate (the change in tax when the line grows by 100 dollars, in percent) and
-the average rate (tax in percent of AGI). L is a typed line: 1 to 5, 7, 10 to 15, 17, or 19
+the average rate (tax in percent of AGI). L is a typed line: )" +
+            typedLinesText() + R"(
 (the persons claimed; the marginal column then gives the change for one more person). A value
 is taken as typed on its page: a loss on line 4 counts one tenth, line 12 its tenth, and lines
 7 and 15 lose their sign.
-
-  --svg FILE   also draw tax and marginal rate against the value as an SVG chart, with the
-               band limits of the rate schedule marked
-  --help       this text
-
-The password of the case file comes from QUORVALE_PASSWORD or, when standard input is a
+)";
+        c.footer =
+            R"(The password of the case file comes from QUORVALE_PASSWORD or, when standard input is a
 terminal, is asked for there. The age and blindness increase is not kept in the case file and
 counts as 0.
 
 Exit status: 0 done; 1 the case file cannot be read, the password is wrong or missing, the
 case is damaged, or the chart cannot be written; 2 a bad argument.
 )";
+        std::vector<std::string> lines;
+        for (int line : typedLines()) lines.push_back(std::to_string(line));
+        c.options = {
+            valueOption("--case", "N", &WhatifArgs::caseNo,
+                        "the stored case, counted from 1 as the case list counts them"),
+            choiceOption("--line", &WhatifArgs::line, lines, "the typed line to vary"),
+            valueOption("--from", "A", &WhatifArgs::from, "the first value of the line"),
+            valueOption("--to", "B", &WhatifArgs::to, "the last value (at most)"),
+            valueOption("--step", "S", &WhatifArgs::step, "the step from one value to the next"),
+            valueOption("--file", "PATH", &WhatifArgs::file,
+                        "the case file (default TAXCASES in the current folder)", Values::Files),
+            valueOption("--svg", "FILE", &WhatifArgs::svgFile,
+                        "also draw tax and marginal rate against the value as an SVG chart, with "
+                        "the band limits of the rate schedule marked",
+                        Values::Files),
+        };
+        for (std::size_t i = 0; i < 5; ++i) c.options[i].required = true;
+        // The synopsis and the help name the line L; the completions offer its values.
+        c.options[1].valueName = "L";
+        c.run = [](const std::vector<std::string>& args, CommandIo& io) {
+            return runParsed<WhatifArgs>(
+                whatifEntry(), args, io,
+                [](const WhatifArgs& a, CommandIo& run) { return sweepCase(parse(a), run.out); });
+        };
+        return c;
+    }();
+    return command;
 }
 
 int runWhatif(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    try {
-        const Arguments a = parse(args);
-        if (a.help) {
-            out << whatifUsage();
-            return 0;
-        }
-        return sweepCase(a, out);
-    } catch (const Failure& f) {
-        err << "quorvale whatif: " << f.what << "\n";
-        if (f.status == 2) err << "Try 'quorvale whatif --help'.\n";
-        return f.status;
-    }
-}
-
-int whatifCommand(int argc, char** argv) {
-    return runWhatif(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
+    CommandIo io{std::cin, out, err};
+    return runReported(whatifEntry(), args, io);
 }
 
 }  // namespace quorvale

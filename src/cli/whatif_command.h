@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
+
 namespace quorvale {
 
 // The arguments after "whatif". Returns the exit status: 0 done; 1 the case file cannot be
 // read, the password is wrong or missing, the case is damaged, or the chart cannot be written;
 // 2 a bad argument (a case number the file does not hold included).
 int runWhatif(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-// From main: argv[1] is "whatif".
-int whatifCommand(int argc, char** argv);
-
-std::string whatifUsage();
+// The row of the command table.
+const Command& whatifEntry();
 
 }  // namespace quorvale

@@ -336,7 +336,7 @@ TEST(TaxsimCommand, AByteOrderMarkAndAnOutputThatFails) {
     std::ostringstream out, err;
     out.setstate(std::ios::badbit);
     EXPECT_EQ(runTaxsim({}, in, out, err), 1);
-    EXPECT_NE(err.str().find("the output cannot be written"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("cannot write standard output"), std::string::npos) << err.str();
 }
 
 TEST(TaxsimCommand, VersionAndProvenanceFile) {

@@ -203,7 +203,7 @@ TEST_F(WhatifCommand, BadArgumentsAndRefusals) {
     const Bad bad[] = {
         {with({"--case", "4"}), 2, "case 4 is not in TAXCASES (it holds cases 1 to 3)"},
         {with({"--case", "0"}), 2, "--case counts from 1"},
-        {with({"--case", "x"}), 2, "--case needs a number"},
+        {with({"--case", "x"}), 2, "--case: \"x\" is not a number"},
         {with({"--case", "1.5"}), 2, "--case needs a whole number"},
         {with({}), 2, "are all needed"},
         {with({"--case", "1", "--line", "9"}), 2, "--line 9 is not a typed line"},
@@ -211,7 +211,7 @@ TEST_F(WhatifCommand, BadArgumentsAndRefusals) {
         {with({"--case", "1", "--from", "2000"}), 2, "--from must not be above --to"},
         {with({"--case", "1", "--step", "0.001"}), 2, "more than 100000 values"},
         {with({"--case", "1", "--to", "1e10"}), 2, "beyond the largest amount"},
-        {with({"--case", "1", "--wat", "1"}), 2, "unknown argument --wat"},
+        {with({"--case", "1", "--wat", "1"}), 2, "unknown option --wat"},
         {with({"--case"}), 2, "--case needs a value"},
         {with({"--case", "2", "--line", "19", "--from", "1", "--to", "3", "--step", "1"}), 2,
          "takes 2 to 30 persons, not 1"},

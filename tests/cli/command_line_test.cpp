@@ -141,7 +141,7 @@ TEST(CommandLine, HelpAndVersion) {
     EXPECT_NE(readFile("out.txt").find("--keys FILE"), std::string::npos);
     EXPECT_NE(readFile("out.txt").find("at most 64 MiB"), std::string::npos);
     EXPECT_EQ(quorvale("--version").status, 0);
-    EXPECT_EQ(readFile("out.txt"), "quorvale 3.1\n");
+    EXPECT_EQ(readFile("out.txt"), "quorvale 3.1.0\n");
 }
 
 TEST(KeyScriptFile, IsReadWholeUpToItsLimitAndNoFurther) {
@@ -162,7 +162,7 @@ TEST(KeyScriptFile, IsReadWholeUpToItsLimitAndNoFurther) {
         try {
             readKeyScript(c.path, c.limit);
             ADD_FAILURE() << "read: " << c.path;
-        } catch (const UsageError& e) {
+        } catch (const CommandError& e) {
             EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
         }
     }

@@ -288,15 +288,17 @@ TEST(TransferBinary, UsageErrorsAndTheHelpTexts) {
          2,
          "quorvale export: --format must be json or csv, not xml\n"},
         {{"export", "--bogus"}, 2, "quorvale export: unknown option --bogus\n"},
-        {{"export", "--output"}, 2, "quorvale export: option --output needs a value\n"},
+        {{"export", "--output"}, 2, "quorvale export: --output needs a value\n"},
         {{"import"}, 2, "quorvale import: which file to import? quorvale import FILE\n"},
-        {{"import", "missing.json"}, 2, "quorvale import: missing.json: cannot be read"},
+        {{"import", "missing.json"},
+         2,
+         "quorvale import: cannot open missing.json: No such file or directory\n"},
         {{"export", "--output", "TAXCASES"},
          2,
          "quorvale export: TAXCASES is the case file itself; export to another file\n"},
         {{"export", "--file", "nowhere/TAXCASES"},
          1,
-         "quorvale export: nowhere/TAXCASES: no such case file\n"},
+         "quorvale export: cannot open nowhere/TAXCASES: No such file or directory\n"},
     };
     for (const auto& r : runs) {
         SCOPED_TRACE(r.args.back());

@@ -36,7 +36,7 @@ check "unknown column" 2 $status
 grep -qF "row 1 (taxsimid 7, line 2), column bogus" err.txt || { echo "FAIL bogus: $(cat err.txt)"; fail=1; }
 
 [[ "$("$quorvale" taxsim --version)" == "quorvale 3.1.0" ]] || { echo "FAIL taxsim --version"; fail=1; }
-[[ "$("$quorvale" --version)" == "quorvale 3.1" ]] || { echo "FAIL --version"; fail=1; }
+[[ "$("$quorvale" --version)" == "quorvale 3.1.0" ]] || { echo "FAIL --version"; fail=1; }
 "$quorvale" --help | grep -q "quorvale taxsim" || { echo "FAIL --help: no taxsim"; fail=1; }
 "$quorvale" --help | grep -q "quorvale whatif" || { echo "FAIL --help: no whatif"; fail=1; }
 
