@@ -1,6 +1,5 @@
 // The command line of the built program: exit statuses, usage errors, snapshots.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +9,7 @@
 #include "cli/options.h"
 #include "cli/run.h"
 #include "support/harness.h"
+#include "support/program_run.h"
 
 namespace quorvale {
 namespace {
@@ -23,12 +23,21 @@ struct Result {
     std::string err;
 };
 
+// Runs the program with the arguments (split at spaces) and the text on its standard input;
+// its output goes to out.txt.
 Result quorvale(const std::string& args, const std::string& stdinText = "") {
     writeFile("stdin.txt", stdinText);
-    const std::string cmd =
-        std::string(QUORVALE_BINARY) + " " + args + " <stdin.txt 2>err.txt >out.txt";
-    const int raw = std::system(cmd.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile("err.txt")};
+    std::vector<std::string> words;
+    for (std::size_t from = 0; from < args.size();) {
+        const std::size_t end = std::min(args.find(' ', from), args.size());
+        if (end > from) words.push_back(args.substr(from, end - from));
+        from = end + 1;
+    }
+    testing::ProgramIo io;
+    io.in = "stdin.txt";
+    io.out = "out.txt";
+    io.err = "err.txt";
+    return {testing::runProgram(words, io).status, readFile("err.txt")};
 }
 
 TEST(CommandLine, UsageErrorsExitWith2AndSayWhatIsWrong) {

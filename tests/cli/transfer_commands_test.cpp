@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,8 +17,7 @@
 #include "domain/case_file.h"
 #include "domain/tax_case.h"
 #include "screens/store/store_fixtures.h"
-
-extern char** environ;
+#include "support/program_run.h"
 
 namespace quorvale::testing {
 namespace {
@@ -83,19 +81,10 @@ TEST(TransferCommands, AnImportWaitsForTheLockOfTheCaseFile) {
     ASSERT_EQ(::fstat(held, &st), 0);
     const ino_t inode = st.st_ino;
 
-    std::string binary = QUORVALE_BINARY, verb = "import", file = "cases.csv";
-    char* argv[] = {binary.data(), verb.data(), file.data(), nullptr};
-    std::vector<std::string> env = {"QUORVALE_PASSWORD=OPENSAFE"};
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t io;
-    posix_spawn_file_actions_init(&io);
-    posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &io, nullptr, argv, envp.data()), 0);
-    posix_spawn_file_actions_destroy(&io);
+    ProgramIo io;
+    io.set = {"QUORVALE_PASSWORD=OPENSAFE"};
+    const pid_t pid = startProgram({"import", "cases.csv"}, io);
+    ASSERT_GT(pid, 0);
 
     // The import's lock comes to wait behind this one (the password is checked under a shared
     // lock, the appends under an exclusive one); meanwhile nothing is written.
@@ -112,8 +101,7 @@ TEST(TransferCommands, AnImportWaitsForTheLockOfTheCaseFile) {
     lock.l_type = F_UNLCK;
     ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &lock), 0);
     ::close(held);
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(waitProgram(pid).status, 0);
     EXPECT_EQ(readFile(kCaseFileName).size(), 4u * kRecordLength);
 }
 

@@ -1,74 +1,26 @@
 #pragma once
-// The built program run as a child process in the current folder, and readers of what it
-// writes: the snapshot file and files of lines.
-#include <fcntl.h>
+// The built program run in the current folder as the end-to-end tests run it, and readers of
+// what it writes: the snapshot file and files of lines.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <fstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "support/program_run.h"
 
 namespace quorvale::testing {
 
 inline const std::string kFixtures = std::string(QUORVALE_SOURCE_DIR) + "/tests/fixtures/";
 
-struct Exit {
-    int status = -1;         // the exit status, -1 when it did not exit by itself
-    int signal = 0;          // the signal that ended it, 0 when none did
-    long peakKilobytes = 0;  // the child's largest resident set
-};
-
-// The environment for the program, with AddressSanitizer (when it is built in) told to hand
-// freed memory back at once: its quarantine would otherwise grow with the length of the run.
-inline std::vector<std::string> childEnvironment() {
-    std::vector<std::string> env;
-    std::string asan = "ASAN_OPTIONS=quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
-    for (char** e = environ; *e; ++e) {
-        const std::string var = *e;
-        if (var.rfind("ASAN_OPTIONS=", 0) == 0) {
-            asan += ":" + var.substr(13);
-        } else {
-            env.push_back(var);
-        }
-    }
-    env.push_back(asan);
-    return env;
-}
-
-// Runs quorvale with the arguments in the current folder, its output thrown away.
+// Runs quorvale with the arguments in the current folder at a fixed clock, its output thrown
+// away and its standard error in stderr.txt.
 inline Exit quorvale(const std::vector<std::string>& args) {
-    std::vector<std::string> all = {QUORVALE_BINARY, "--clock", "1991-03-15T13:05:00"};
+    std::vector<std::string> all = {"--clock", "1991-03-15T13:05:00"};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env = childEnvironment();
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t io;
-    posix_spawn_file_actions_init(&io);
-    posix_spawn_file_actions_addopen(&io, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&io, 2, "stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    Exit exit;
-    if (posix_spawn(&pid, argv[0], &io, nullptr, argv.data(), envp.data()) == 0) {
-        int raw = 0;
-        rusage usage{};
-        if (wait4(pid, &raw, 0, &usage) == pid) {
-            if (WIFEXITED(raw)) exit.status = WEXITSTATUS(raw);
-            if (WIFSIGNALED(raw)) exit.signal = WTERMSIG(raw);
-            exit.peakKilobytes = usage.ru_maxrss;
-        }
-    }
-    posix_spawn_file_actions_destroy(&io);
-    return exit;
+    ProgramIo io;
+    io.err = "stderr.txt";
+    return runProgram(all, io);
 }
 
 // One line of the snapshot file, with the fields the tests read.

@@ -1,10 +1,7 @@
 // `quorvale export` and `quorvale import` run as the built program: round trips of whole case
 // files, the password, and files that are refused with the case file left as it was.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cstring>
 #include <filesystem>
@@ -30,30 +27,16 @@ struct ToolRun {
 // Runs `quorvale ARGS` in the current folder with QUORVALE_PASSWORD set to `password` (unset
 // when empty) and standard input from /dev/null, so that no terminal can be asked.
 ToolRun tool(const std::vector<std::string>& args, std::optional<std::string> password) {
-    std::vector<std::string> all = {QUORVALE_BINARY};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env;
-    for (std::string& e : childEnvironment())
-        if (e.rfind("QUORVALE_PASSWORD=", 0) != 0) env.push_back(e);
-    if (password) env.push_back("QUORVALE_PASSWORD=" + *password);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t io;
-    posix_spawn_file_actions_init(&io);
-    posix_spawn_file_actions_addopen(&io, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&io, 1, "tool.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&io, 2, "tool.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    ToolRun run;
-    if (posix_spawn(&pid, argv[0], &io, nullptr, argv.data(), envp.data()) == 0) {
-        int raw = 0;
-        if (waitpid(pid, &raw, 0) == pid && WIFEXITED(raw)) run.status = WEXITSTATUS(raw);
+    ProgramIo io;
+    io.out = "tool.out";
+    io.err = "tool.err";
+    if (password) {
+        io.set.push_back("QUORVALE_PASSWORD=" + *password);
+    } else {
+        io.unset.push_back("QUORVALE_PASSWORD");
     }
-    posix_spawn_file_actions_destroy(&io);
+    ToolRun run;
+    run.status = runProgram(args, io).status;
     run.out = readFile("tool.out");
     run.err = readFile("tool.err");
     std::filesystem::remove("tool.out");

@@ -13,50 +13,15 @@
 #include "console/script_console.h"
 #include "screens/flow/session.h"
 #include "screens/print/estimate.h"
+#include "support/printed_case.h"
 
 using namespace quorvale;
-
-namespace {
-
-// The longest report: a standard deduction raised for age, a passive loss, 11 persons.
-void fillCase(Session& s) {
-    TaxCase& tc = s.tc;
-    tc.stampDate = "03-15-1991";
-    tc.stampTime = "13:05:00";
-    tc.caseHeading = "ABCDEFGHIJKLMNOPQRSTUVWXYZA 123-45-6789 ";
-    tc.filingStatusLabel = "< Head of Household  >";
-    tc.filingStatus = 4;
-    tc.wages = 9999999;
-    tc.interestDividends = 1234;
-    tc.capitalGainLoss = -2500;
-    tc.passiveIncomeLoss = -150;
-    tc.passiveLossGross = -1500;
-    tc.totalIncome = 10'000'000 - 1417;
-    tc.retirementDeduction = 2000;
-    tc.adjustedGrossIncome = 10'000'000 - 3417;
-    tc.medicalGross = 5000;
-    tc.taxesPaid = 3000;
-    tc.personalInterest = 120;
-    tc.miscGross = 900;
-    tc.totalDeductions = 5350;
-    tc.standardDeductionUsed = true;
-    tc.ageBlindIncrease = 800;
-    tc.exemptionPersons = 11;
-    tc.exemptionAmount = 22550;
-    tc.taxableIncome = 9'968'683;
-    tc.taxLiability = 2'791'337;
-    s.bracket = BracketResult{28, "$134,930", " [No limit]",
-                              "$37,780 +28% of Amt over $134,930 +Recapture Exmptns"};
-    s.run.caseNumber = 7;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     ScriptConsole console({});
     Session s(console);
-    fillCase(s);
+    testing::fillCase(s, testing::longestCase());
     const std::string report = buildEstimateReport(s);
     if (mode == "report" && argc == 3) {
         std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);

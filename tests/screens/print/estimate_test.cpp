@@ -17,6 +17,7 @@
 #include "screens/flow/session.h"
 #include "screens/store/store_fixtures.h"
 #include "support/harness.h"
+#include "support/printed_case.h"
 #include "support/screen_text.h"
 
 namespace quorvale {
@@ -27,45 +28,12 @@ using testing::showsAt;
 std::string sp(int n) { return std::string(n, ' '); }
 std::string run(char ch, int n) { return std::string(n, ch); }
 
-// A single filer with a passive loss, the standard deduction raised for age, and 11 persons.
-void fillCase(Session& s) {
-    TaxCase& tc = s.tc;
-    tc.stampDate = "03-15-1991";
-    tc.stampTime = "13:05:00";
-    tc.caseHeading = "JANE Q PUBLIC 123-45-6789 ";
-    tc.filingStatusLabel = "<    Single Filer    >";
-    tc.filingStatus = 2;
-    tc.wages = 45000;
-    tc.interestDividends = 1234;
-    tc.capitalGainLoss = -2500;
-    tc.passiveIncomeLoss = -150;
-    tc.passiveLossGross = -1500;
-    tc.otherIncome = 0;
-    tc.totalIncome = 43584;
-    tc.retirementDeduction = 2000;
-    tc.adjustedGrossIncome = 41584;
-    tc.medicalGross = 5000;
-    tc.medicalDeduction = 1881.2f;
-    tc.taxesPaid = 3000;
-    tc.personalInterest = 120;
-    tc.charitableContributions = 250;
-    tc.miscGross = 900;
-    tc.miscDeduction = 68.32f;
-    tc.totalDeductions = 4050;
-    tc.standardDeductionUsed = true;
-    tc.ageBlindIncrease = 800;
-    tc.exemptionPersons = 11;
-    tc.exemptionAmount = 22550;
-    tc.taxableIncome = 14984;
-    tc.taxLiability = 2247.6f;
-    s.bracket = BracketResult{15, "$ 0", "$19,450", "            15% of amount over $ 0 "};
-    s.run.caseNumber = 0;
-}
-
 struct Fixture {
     ScriptConsole console;
     Session s{console};
-    explicit Fixture(const std::string& keys = "") : console(parseKeyScript(keys)) { fillCase(s); }
+    explicit Fixture(const std::string& keys = "") : console(parseKeyScript(keys)) {
+        testing::fillCase(s, testing::singleFilerCase());
+    }
     std::vector<std::string> lines() const { return splitLines(buildEstimateReport(s)); }
 
     // The report cut at its CR LF pairs; a line end of any other kind fails the test.
