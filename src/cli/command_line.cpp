@@ -110,8 +110,9 @@ const OptionSpec* findOption(const std::vector<OptionSpec>& options, std::string
     return nullptr;
 }
 
-// What the library would word its own way: a value missing at the end of the line, a value
-// given to a flag. Checked first, so that each comes out in the words of every command.
+// What the library would word its own way, or let by: a value missing at the end of the line
+// or before another option, a value given to a flag. Checked first, so that each comes out in the
+// words of every command.
 void checkValues(const std::vector<OptionSpec>& options, const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -123,7 +124,9 @@ void checkValues(const std::vector<OptionSpec>& options, const std::vector<std::
         if (joined) {
             if (!o->takesValue()) throw usageError(takesNoValue(o->name));
         } else if (o->takesValue()) {
-            if (i + 1 == args.size()) throw usageError(needsAValue(o->name));
+            // A long option where the value should be is taken as the option, not the value.
+            if (i + 1 == args.size() || (args[i + 1].size() > 2 && args[i + 1].rfind("--", 0) == 0))
+                throw usageError(needsAValue(o->name));
             ++i;
         }
     }
@@ -251,11 +254,55 @@ std::string synopsisLine(const Command& command, std::string_view lead) {
     return out + "\n";
 }
 
+namespace {
+
+// Prose as the help shows it, at most kWidth wide: a paragraph's lines joined and wrapped
+// again; a run of indented lines (a list, examples in columns) kept as it is when every line
+// fits, else joined and wrapped at its indent.
+std::string reflowed(std::string_view text) {
+    std::vector<std::string_view> lines;
+    for (std::size_t from = 0; from < text.size();) {
+        const std::size_t end = std::min(text.find('\n', from), text.size());
+        lines.push_back(text.substr(from, end - from));
+        from = end + 1;
+    }
+    const auto indentOf = [](std::string_view line) {
+        return std::min(line.find_first_not_of(' '), line.size());
+    };
+    std::string out;
+    for (std::size_t i = 0; i < lines.size();) {
+        if (lines[i].empty()) {
+            out += "\n";
+            ++i;
+            continue;
+        }
+        const std::size_t indent = indentOf(lines[i]);
+        std::size_t j = i;
+        bool fits = true;
+        std::string joined;
+        while (j < lines.size() && !lines[j].empty() && (indentOf(lines[j]) > 0) == (indent > 0)) {
+            fits = fits && lines[j].size() <= kWidth;
+            joined +=
+                (joined.empty() ? "" : " ") + std::string(lines[j].substr(indentOf(lines[j])));
+            ++j;
+        }
+        if (indent > 0 && fits) {
+            for (std::size_t k = i; k < j; ++k) out += std::string(lines[k]) + "\n";
+        } else {
+            out += wrapped(std::string(indent, ' '), indent, joined);
+        }
+        i = j;
+    }
+    return out;
+}
+
+}  // namespace
+
 std::string helpText(const Command& command) {
     std::string out = synopsisLine(command, "Usage: ") + command.usageMore;
-    if (!command.description.empty()) out += "\n" + command.description;
+    if (!command.description.empty()) out += "\n" + reflowed(command.description);
     out += "\n" + optionList(command.allOptions());
-    if (!command.footer.empty()) out += "\n" + command.footer;
+    if (!command.footer.empty()) out += "\n" + reflowed(command.footer);
     return out;
 }
 

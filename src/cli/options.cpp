@@ -60,9 +60,9 @@ export writes every case of the case file as JSON (the default) or CSV, with the
 derived for it; import appends the cases of such a file, each checked first. Both ask for
 the password (or take QUORVALE_PASSWORD). 'quorvale export --help' and 'quorvale import
 --help' tell more. For example:
-  quorvale export --output cases-backup.json           a backup a person can read
-  quorvale export --format csv --output cases.csv      for a spreadsheet
-  quorvale import cases-backup.json --file /new/place/TAXCASES     moving cases
+  quorvale export --output cases-backup.json        a backup a person can read
+  quorvale export --format csv --output cases.csv   for a spreadsheet
+  quorvale import cases-backup.json --file /new/place/TAXCASES   moving cases
 )";
     using A = ProgramArgs;
     c.options = {
