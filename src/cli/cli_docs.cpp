@@ -62,16 +62,6 @@ std::string roffProse(std::string_view text) {
     return out;
 }
 
-// The word of an option's value in roff: the choices or the value's name.
-std::string valueWord(const OptionSpec& o) {
-    if (o.values == Values::Choice && o.valueName.empty()) {
-        std::string word;
-        for (std::size_t i = 0; i < o.choices.size(); ++i) word += (i ? "|" : "") + o.choices[i];
-        return word;
-    }
-    return o.valueName;
-}
-
 std::string roffSynopsisWord(const OptionSpec& o) {
     if (o.positional) {
         const std::string shown = o.synopsis.empty() ? o.name : o.synopsis;
@@ -81,8 +71,8 @@ std::string roffSynopsisWord(const OptionSpec& o) {
     }
     if (!o.takesValue())
         return o.required ? ".B " + roff(o.name) + "\n" : ".RB [ " + roff(o.name) + " ]\n";
-    if (o.required) return ".B " + roff(o.name) + "\n.I " + roff(valueWord(o)) + "\n";
-    return ".RB [ " + roff(o.name) + "\n.IR " + roff(valueWord(o)) + " ]\n";
+    if (o.required) return ".B " + roff(o.name) + "\n.I " + roff(o.valueWord()) + "\n";
+    return ".RB [ " + roff(o.name) + "\n.IR " + roff(o.valueWord()) + " ]\n";
 }
 
 std::string roffSynopsis() {
@@ -110,7 +100,7 @@ std::string roffOptions(const Command& c) {
         if (!o.takesValue()) {
             out += ".B " + names + "\n";
         } else if (o.values == Values::Choice && o.valueName.empty()) {
-            out += ".B " + names + " " + roff(valueWord(o)) + "\n";
+            out += ".B " + names + " " + roff(o.valueWord()) + "\n";
         } else {
             out += ".BI " + names + " \" " + roff(o.valueName) + "\"\n";
         }

@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <iostream>
@@ -47,24 +48,25 @@ std::string unexpectedArgument(std::string_view argument) {
     return "unexpected argument " + std::string(argument);
 }
 std::string systemReason(int err) { return std::strerror(err); }
+std::string lastSystemReason() { return errno != 0 ? systemReason(errno) : "input/output error"; }
+
+std::string OptionSpec::valueWord() const {
+    if (values != Values::Choice || !valueName.empty()) return valueName;
+    std::string word;
+    for (std::size_t i = 0; i < choices.size(); ++i) word += (i ? "|" : "") + choices[i];
+    return word;
+}
 
 std::string OptionSpec::synopsisWord() const {
     if (!synopsis.empty()) return synopsis;
-    std::string word =
-        positional ? name : name + (takesValue() ? " " + helpWord().substr(name.size() + 1) : "");
+    const std::string word = positional || !takesValue() ? name : name + " " + valueWord();
     return required ? word : "[" + word + "]";
 }
 
 std::string OptionSpec::helpWord() const {
     if (positional) return name;
-    std::string word = shortName.empty() ? name : shortName + ", " + name;
-    if (values == Values::Choice && valueName.empty()) {
-        word += ' ';
-        for (std::size_t i = 0; i < choices.size(); ++i) word += (i ? "|" : "") + choices[i];
-    } else if (takesValue()) {
-        word += " " + valueName;
-    }
-    return word;
+    const std::string names = shortName.empty() ? name : shortName + ", " + name;
+    return takesValue() ? names + " " + valueWord() : names;
 }
 
 CLI::Option* addStringOption(CLI::App& app, const std::string& names,
@@ -90,14 +92,18 @@ struct Common {
     bool version = false;
 };
 
+// The options every command takes, bound to a Common.
+std::vector<OptionSpec> commonOptions() {
+    OptionSpec help = flagOption("--help", &Common::help, "this text");
+    help.shortName = "-h";
+    return {help, flagOption("--version", &Common::version, "the version")};
+}
+
 }  // namespace
 
 std::vector<OptionSpec> Command::allOptions() const {
     std::vector<OptionSpec> all = options;
-    OptionSpec help = flagOption("--help", &Common::help, "this text");
-    help.shortName = "-h";
-    all.push_back(help);
-    all.push_back(flagOption("--version", &Common::version, "the version"));
+    for (OptionSpec& o : commonOptions()) all.push_back(std::move(o));
     return all;
 }
 
@@ -141,13 +147,12 @@ Asked parseCommandLine(const Command& command, const std::vector<std::string>& a
     app.set_help_flag();
     app.allow_extras();
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    const auto bind = [&app](const OptionSpec& o, void* target) {
+        o.bind(app, o.shortName.empty() ? o.name : o.shortName + "," + o.name, target);
+    };
+    for (const OptionSpec& o : command.options) bind(o, into);
     Common common;
-    for (const OptionSpec& o : options) {
-        const bool isCommon = o.name == "--help" || o.name == "--version";
-        std::string names = o.name;
-        if (!o.shortName.empty()) names = o.shortName + "," + o.name;
-        o.bind(app, names, isCommon ? static_cast<void*>(&common) : into);
-    }
+    for (const OptionSpec& o : commonOptions()) bind(o, &common);
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
         app.parse(reversed);

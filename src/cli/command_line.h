@@ -46,19 +46,25 @@ CommandError inputError(const std::string& message);
 // A failure of the run (status 1).
 CommandError runFailure(const std::string& message);
 
-// One wording for each kind of failure, whichever command meets it.
-std::string cannotOpen(const std::string& path, const std::string& reason);   // "cannot open P: R"
-std::string cannotRead(const std::string& path, const std::string& reason);   // "cannot read P: R"
-std::string cannotWrite(const std::string& path, const std::string& reason);  // "cannot write P: R"
-std::string cannotLock(const std::string& path, const std::string& reason);   // "cannot lock P: R"
-std::string notANumber(std::string_view option,
-                       std::string_view text);              // --x: "abc" is not a number
-std::string needsAValue(std::string_view option);           // --x needs a value
-std::string takesNoValue(std::string_view option);          // --x takes no value
-std::string unknownOption(std::string_view option);         // unknown option --x
-std::string unexpectedArgument(std::string_view argument);  // unexpected argument X
+// One wording for each kind of failure, whichever command meets it:
+//   cannot open PATH: REASON          cannot read PATH: REASON
+//   cannot write PATH: REASON         cannot lock PATH: REASON
+//   --x: "abc" is not a number        --x needs a value         --x takes no value
+//   unknown option --x                unexpected argument X
+std::string cannotOpen(const std::string& path, const std::string& reason);
+std::string cannotRead(const std::string& path, const std::string& reason);
+std::string cannotWrite(const std::string& path, const std::string& reason);
+std::string cannotLock(const std::string& path, const std::string& reason);
+std::string notANumber(std::string_view option, std::string_view text);
+std::string needsAValue(std::string_view option);
+std::string takesNoValue(std::string_view option);
+std::string unknownOption(std::string_view option);
+std::string unexpectedArgument(std::string_view argument);
 // The reason of the system error `err` (strerror).
 std::string systemReason(int err);
+// The reason of errno after a failed call, or "input/output error" when a stream failed with
+// errno 0.
+std::string lastSystemReason();
 
 // What the completions offer for an option's value.
 enum class Values {
@@ -83,6 +89,8 @@ struct OptionSpec {
     std::function<CLI::Option*(CLI::App&, const std::string& names, void* into)> bind;
 
     bool takesValue() const { return values != Values::None; }
+    // The value's name, or its choices as a|b|c when it has no name.
+    std::string valueWord() const;
     // "[--case N]", "--case N", "[--format json|csv]", "[FILE|-]".
     std::string synopsisWord() const;
     // "-h, --help", "--case N", "--sound auto|tones|bell|off".

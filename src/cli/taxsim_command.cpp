@@ -241,9 +241,6 @@ struct TaxsimArgs {
     std::vector<std::string> files;
 };
 
-// The reason of the last failed call, or a general one when the stream says no more.
-std::string lastReason() { return errno != 0 ? systemReason(errno) : "input/output error"; }
-
 int runRows(const TaxsimArgs& a, CommandIo& io) {
     if (a.files.size() > 1) throw usageError("one input file only");
     std::ifstream opened;
@@ -255,18 +252,18 @@ int runRows(const TaxsimArgs& a, CommandIo& io) {
             throw inputError(cannotRead(file, "it is a folder"));
         errno = 0;
         opened.open(file, std::ios::binary);
-        if (!opened) throw inputError(cannotOpen(file, lastReason()));
+        if (!opened) throw inputError(cannotOpen(file, lastSystemReason()));
         input = &opened;
     }
     if (a.provenance) {
         errno = 0;
         std::ofstream p(*a.provenance, std::ios::binary | std::ios::trunc);
         p << provenanceLine() << "\n";
-        if (!p.flush()) throw runFailure(cannotWrite(*a.provenance, lastReason()));
+        if (!p.flush()) throw runFailure(cannotWrite(*a.provenance, lastSystemReason()));
     }
     Run run(*input, io.out, !a.provenance);
     errno = 0;
-    if (!run.all()) throw runFailure(cannotWrite("standard output", lastReason()));
+    if (!run.all()) throw runFailure(cannotWrite("standard output", lastSystemReason()));
     return kExitDone;
 }
 

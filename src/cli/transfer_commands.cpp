@@ -112,9 +112,6 @@ Stamp stampNow() {
     return stampFor(date, time);
 }
 
-// The reason of the last failed call, or a general one when the stream says no more.
-std::string lastReason() { return errno != 0 ? systemReason(errno) : "input/output error"; }
-
 // The output of an export: standard output, or FILE written beside itself and put in place
 // only when complete, so that a failed export leaves no half file and an older FILE as it was.
 class ExportOutput {
@@ -152,10 +149,10 @@ public:
         std::ostream& out = stream();
         errno = 0;
         out.flush();
-        if (!out) throw runFailure(cannotWrite(where(), lastReason()));
+        if (!out) throw runFailure(cannotWrite(where(), lastSystemReason()));
         if (path_ == "-") return;
         file_.close();
-        if (file_.fail()) throw runFailure(cannotWrite(path_, lastReason()));
+        if (file_.fail()) throw runFailure(cannotWrite(path_, lastSystemReason()));
         if (temp_.empty()) return;
         if (::rename(temp_.c_str(), path_.c_str()) != 0)
             throw runFailure(cannotWrite(path_, systemReason(errno)));
@@ -183,7 +180,7 @@ public:
             // A pipe or a device: read it whole.
             std::ifstream in(path, std::ios::binary);
             copy_.assign(std::istreambuf_iterator<char>(in), {});
-            if (in.bad()) throw inputError(cannotRead(path, lastReason()));
+            if (in.bad()) throw inputError(cannotRead(path, lastSystemReason()));
             text_ = copy_;
             return;
         }
@@ -310,7 +307,8 @@ int importCases(const ImportArgs& a) {
         try {
             if (input == "-") {
                 records = readTransferFile(std::cin, now);
-                if (std::cin.bad()) throw inputError(cannotRead("standard input", lastReason()));
+                if (std::cin.bad())
+                    throw inputError(cannotRead("standard input", lastSystemReason()));
             } else {
                 const MappedFile file(input);
                 records = readTransferText(file.text(), now);

@@ -205,16 +205,12 @@ int sweepCase(const Arguments& a, std::ostream& out) {
                               " by " + messageNumber(a.step);
     out << provenanceLine() << "\n# " << title << "\n" << whatif::table(points, a.line);
     errno = 0;
-    if (!out.flush())
-        throw runFailure(
-            cannotWrite("standard output", errno ? systemReason(errno) : "input/output error"));
+    if (!out.flush()) throw runFailure(cannotWrite("standard output", lastSystemReason()));
     if (a.svgFile) {
         errno = 0;
         std::ofstream chart(*a.svgFile, std::ios::binary | std::ios::trunc);
         chart << whatif::svg(points, whatif::bandMarks(base, a.line, points), a.line, title);
-        if (!chart.flush())
-            throw runFailure(
-                cannotWrite(*a.svgFile, errno ? systemReason(errno) : "input/output error"));
+        if (!chart.flush()) throw runFailure(cannotWrite(*a.svgFile, lastSystemReason()));
     }
     return 0;
 }
