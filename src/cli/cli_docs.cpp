@@ -179,9 +179,11 @@ std::string bashCase(const Command& c) {
 }
 
 // zsh: text inside the [...] of a spec, and inside single quotes.
-std::string zshDescription(std::string_view help) {
-    std::string_view text = help;
+std::string zshDescription(std::string_view help, std::string_view brief = {}) {
+    // The help up to its first pause, unless the option gives its own few words.
+    std::string_view text = brief.empty() ? help : brief;
     for (std::string_view stop : {"; ", " (", ": "}) {
+        if (!brief.empty()) break;
         const std::size_t at = text.find(stop);
         if (at != std::string_view::npos) text = text.substr(0, at);
     }
@@ -206,7 +208,7 @@ std::string zshSpecs(const Command& c, const std::string& indent) {
             continue;
         }
         std::string spec =
-            o.name + (o.takesValue() ? "=" : "") + "[" + zshDescription(o.help) + "]";
+            o.name + (o.takesValue() ? "=" : "") + "[" + zshDescription(o.help, o.brief) + "]";
         if (o.values == Values::Files) spec += ":" + o.valueName + ":_files";
         if (o.values == Values::Text) spec += ":" + zshDescription(o.valueName) + ": ";
         if (o.values == Values::Choice) spec += ":value:(" + joined(o.choices) + ")";

@@ -80,6 +80,7 @@ struct OptionSpec {
     std::string shortName;  // "-h", or empty
     std::string valueName;  // "N", "FILE"; empty for a flag and for choices shown as a|b
     std::string help;       // the text of --help and of the manual page
+    std::string brief;      // a few words for the zsh completion, when the help's first are not
     Values values = Values::None;
     std::vector<std::string> choices;  // Values::Choice: the values, in the order shown
     bool required = false;             // shown without brackets in the synopsis

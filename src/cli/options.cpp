@@ -116,8 +116,17 @@ the password (or take QUORVALE_PASSWORD). 'quorvale export --help' and 'quorvale
             "in the terminal: keep the cursor on the field or prompt that waits, for screen "
             "readers and braille displays"),
     };
-    for (OptionSpec& o : c.options)
-        if (o.name == "--sound") o.choices = {"auto", "tones", "bell", "off"};
+    for (OptionSpec& o : c.options) {
+        if (o.name == "--sound") {
+            o.choices = {"auto", "tones", "bell", "off"};
+            o.brief = "what beeps and tones sound through in the terminal";
+        }
+        if (o.name == "--keys") o.brief = "run headless: keystrokes come from FILE";
+        if (o.name == "--no-mouse") o.brief = "leave the mouse to the terminal's text selection";
+        if (o.name == "--no-color") o.brief = "draw in the terminal's default colours";
+        if (o.name == "--cursor-follows")
+            o.brief = "keep the cursor on the field or prompt that waits";
+    }
     return c;
 }
 

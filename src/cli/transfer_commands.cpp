@@ -372,6 +372,7 @@ derives for it.
             valueOption("--file", "PATH", &ExportArgs::file,
                         "the case file (default TAXCASES in the current folder)", Values::Files),
         };
+        c.options.front().brief = "JSON (the default) or CSV";
         c.run = [](const std::vector<std::string>& args, CommandIo& io) {
             return runParsed<ExportArgs>(exportEntry(), args, io,
                                          [](const ExportArgs& a, CommandIo&) {
