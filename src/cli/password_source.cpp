@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "cli/command_line.h"
 #include "domain/password_code.h"
 
 namespace quorvale {
@@ -72,35 +73,26 @@ std::optional<std::string> askTerminal(const std::string& caseFile) {
 
 }  // namespace
 
-std::optional<std::string> passwordWord(std::string_view given, std::string& problem) {
-    if (given.size() > kLongestWord) {
-        problem = "a password has at most eight characters";
-        return std::nullopt;
-    }
+std::string passwordWord(std::string_view given) {
+    if (given.size() > kLongestWord) throw runFailure("a password has at most eight characters");
     std::string word;
     for (char c : given) {
         const auto code = static_cast<unsigned char>(c);
-        if (code < 32 || code > 127) {
-            problem = "a password holds only the characters 32 to 127 (letters, digits, signs)";
-            return std::nullopt;
-        }
+        if (code < 32 || code > 127)
+            throw runFailure(
+                "a password holds only the characters 32 to 127 (letters, digits, signs)");
         word += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     }
     return word;
 }
 
-std::optional<std::string> obtainPassword(const std::string& caseFile, std::string& problem) {
-    if (const char* env = std::getenv("QUORVALE_PASSWORD")) return passwordWord(env, problem);
-    if (!isatty(STDIN_FILENO)) {
-        problem = "no password: set QUORVALE_PASSWORD, or run from a terminal to be asked";
-        return std::nullopt;
-    }
+std::string obtainPassword(const std::string& caseFile) {
+    if (const char* env = std::getenv("QUORVALE_PASSWORD")) return passwordWord(env);
+    if (!isatty(STDIN_FILENO))
+        throw runFailure("no password: set QUORVALE_PASSWORD, or run from a terminal to be asked");
     const std::optional<std::string> typed = askTerminal(caseFile);
-    if (!typed) {
-        problem = "no password was typed";
-        return std::nullopt;
-    }
-    return passwordWord(*typed, problem);
+    if (!typed) throw runFailure("no password was typed");
+    return passwordWord(*typed);
 }
 
 }  // namespace quorvale

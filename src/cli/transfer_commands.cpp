@@ -94,13 +94,6 @@ void checkWord(int fd, const std::string& word, const std::string& path) {
     if (!passwordMatches(first, word)) throw runFailure(path + ": wrong password");
 }
 
-std::string obtainWord(const std::string& path) {
-    std::string problem;
-    const std::optional<std::string> word = obtainPassword(path, problem);
-    if (!word) throw runFailure(problem);
-    return *word;
-}
-
 // The stamp of this moment, as a save makes it.
 Stamp stampNow() {
     const std::time_t now = std::time(nullptr);
@@ -221,7 +214,7 @@ int exportCases(const ExportArgs& a) {
     const std::string& output = a.output;
     if (path.empty() || output.empty()) throw usageError("an empty file name");
 
-    const std::string word = obtainWord(path);
+    const std::string word = obtainPassword(path);
     const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) throw runFailure(cannotOpen(path, systemReason(errno)));
     // Shared: other readers go on, a save or an import waits until the export has read all.
@@ -287,7 +280,7 @@ int importCases(const ImportArgs& a) {
     const std::string& path = a.file;
     if (path.empty() || input.empty()) throw usageError("an empty file name");
 
-    const std::string word = obtainWord(path);
+    const std::string word = obtainPassword(path);
     // The word first: a wrong one reads nothing and writes nothing.
     {
         const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));

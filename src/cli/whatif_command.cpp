@@ -169,10 +169,8 @@ bool finite(const TaxReturn& r) {
 int sweepCase(const Arguments& a, std::ostream& out) {
     RecordReader file(a.file);
     if (file.records() < 1) throw runFailure(a.file + " holds no password and no cases");
-    std::string problem;
-    const std::optional<std::string> word = obtainPassword(a.file, problem);
-    if (!word) throw runFailure(problem);
-    if (!passwordMatches(file.read(1), *word)) throw runFailure(a.file + ": wrong password");
+    const std::string word = obtainPassword(a.file);
+    if (!passwordMatches(file.read(1), word)) throw runFailure(a.file + ": wrong password");
     if (a.caseNo + 1 > file.records())
         throw usageError("case " + std::to_string(a.caseNo) + " is not in " + a.file +
                          " (it holds " +
