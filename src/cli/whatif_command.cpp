@@ -243,7 +243,8 @@ case is damaged, or the chart cannot be written; 2 a bad argument.
         c.options = {
             valueOption("--case", "N", &WhatifArgs::caseNo,
                         "the stored case, counted from 1 as the case list counts them"),
-            choiceOption("--line", &WhatifArgs::line, lines, "the typed line to vary"),
+            choiceOption("--line", &WhatifArgs::line, lines,
+                         "the typed line to vary: " + typedLinesText()),
             valueOption("--from", "A", &WhatifArgs::from, "the first value of the line"),
             valueOption("--to", "B", &WhatifArgs::to, "the last value (at most)"),
             valueOption("--step", "S", &WhatifArgs::step, "the step from one value to the next"),
