@@ -152,7 +152,7 @@ void showResaveReminder(Session& s, float before, float now) {
                 keep = !refused && fieldShowsDrawn(s, formatMask(exemptionAmount(toSingle(persons)),
                                                                  "#,###,###"));
                 if (!keep) persons = leadingNumber(s.entry.fieldText);
-                refusal = keep ? kNone : refusalOf(checkExemptionCount(tc.filingStatus, persons));
+                refusal = keep ? kNone : refusalOf(checkExemptionCount(tc.status(), persons));
                 // A worksheet's refused count is shown on the page, drawn again.
                 if (refusal != kNone && tc.lineFromWorksheet[19])
                     goToPage(Screen::Page4, PageEntry::Redraw, refusal);
@@ -200,7 +200,7 @@ void showResaveReminder(Session& s, float before, float now) {
     openWorksheet(s);
     const double persons = leadingNumber(s.entry.fieldText);
     tc.lineFromWorksheet[19] = true;
-    const Refusal refusal = refusalOf(checkExemptionCount(tc.filingStatus, persons));
+    const Refusal refusal = refusalOf(checkExemptionCount(tc.status(), persons));
     if (refusal == kNone) {
         tc.exemptionPersons = toSingle(persons);
         tc.lineEntered[19] = true;
@@ -245,8 +245,7 @@ void showResaveReminder(Session& s, float before, float now) {
     drawFormHeader(s);
     sc.colours(9, 7).at(3, 16).write(" E S T I M A T E D   T A X    L I A B I L I T Y ");
     sc.setColours(15, 9);
-    const int status = s.tc.status();
-    if (status < 1 || status > 4) askForFilingStatus(s);
+    if (!isFilingStatus(s.tc.status())) askForFilingStatus(s);
     s.entry.fieldRow = 4;
     if (refusal == kNone && (s.tc.lineFromWorksheet[19] || s.tc.lineEntered[19])) {
         sc.colours(15, 9, 9).at(4, 3).write(kLine19Label);
