@@ -12,6 +12,7 @@
 #include "screens/entry/worksheet.h"
 #include "screens/flow/dispatch.h"
 #include "screens/flow/frames.h"
+#include "screens/flow/law_texts.h"
 #include "screens/flow/session.h"
 #include "screens/form/form_page.h"
 #include "screens/form/pages.h"
@@ -57,7 +58,8 @@ void showResaveReminder(Session& s, float before, float now) {
         sc.colours(16, 12).at(4, 56).write(std::string(1, 27) + "Possible Audit Flag");
         sc.setColours(15, 9, 9);
     }
-    sc.at(4, 17).write(plainNumber(tc.exemptionPersons) + "times $2,050 equals " + "    $ ");
+    sc.at(4, 17).write(plainNumber(tc.exemptionPersons) + "times " + exemptionEachText() +
+                       " equals " + "    $ ");
     sc.at(5, 50).repeat(' ', 28);
     sc.at(4, 45).write(formatMask(tc.exemptionAmount, "#,###,###"));
     s.run.cursorShown = false;
@@ -130,7 +132,7 @@ void showResaveReminder(Session& s, float before, float now) {
     TaxCase& tc = s.tc;
     bool refused = pending != kNone;  // the field now shows a refused count or a refusal
     for (;;) {
-        sc.colours(14, 9).at(4, 56).write("*$2,050 each exemption.");
+        sc.colours(14, 9).at(4, 56).write("*" + exemptionEachText() + " each exemption.");
         sc.at(5, 25).write("See Tax Publication -501 For Information on Exemptions");
         sc.setColours(15, 9);
         Refusal refusal = kNone;
