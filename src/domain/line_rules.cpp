@@ -14,7 +14,7 @@ void applyPassiveLossRule(TaxCase& tc, float amount) {
 }
 
 void applyCapitalLossRule(TaxCase& tc, float amount) {
-    tc.capitalGainLoss = toSingle(capitalGainCounted(amount, tc.status()));
+    tc.capitalGainLoss = capitalGainCounted(amount, tc.status());
     tc.capitalLossGross = amount < tc.capitalGainLoss ? amount : 0;
 }
 

@@ -32,6 +32,12 @@ inline double capitalGainCounted(double netGain, FilingStatus filingStatus,
     constexpr double kMostNegative = -std::numeric_limits<double>::max();
     return netGain < least && netGain >= kMostNegative ? least : netGain;
 }
+// The same for an amount as the case holds it.
+inline float capitalGainCounted(float netGain, FilingStatus filingStatus,
+                                const TaxLaw& law = kTaxLaw1990) {
+    const float least = law.leastCapitalGain[filingStatus == FilingStatus::MarriedSeparately];
+    return netGain < least && netGain >= -std::numeric_limits<float>::max() ? least : netGain;
+}
 // Sets capitalGainLoss from the amount typed for the case's status and, for a loss the limit
 // cut, its memo (the loss as typed; 0 otherwise).
 void applyCapitalLossRule(TaxCase& tc, float amount);

@@ -23,7 +23,6 @@ struct ScheduleTax {
     std::optional<float> tax;
     int ratePercent = 0;
     const RateBand* band = nullptr;
-    const BandTexts* texts = nullptr;
 };
 
 // The tax and bracket for a filing status, taxable income and number of persons claimed;
@@ -39,7 +38,7 @@ struct ScheduleTax {
                           std::size_t{!(ti <= schedule->bands[1].upperLimit)} +
                           std::size_t{!(ti <= schedule->bands[2].upperLimit)};
     const RateBand& band = schedule->bands[b];
-    ScheduleTax result{std::nullopt, band.ratePercent, &band, &schedule->texts[b]};
+    ScheduleTax result{std::nullopt, band.ratePercent, &band};
     if (b == 0 && !(ti > 0)) return result;
     const float tax = toSingle(band.rate * ti + band.adjustment);
     if (b < 3) {
@@ -62,9 +61,9 @@ struct ScheduleTax {
     const std::optional<ScheduleTax> result =
         scheduleTax(filingStatus, taxableIncome, exemptionPersons, law);
     if (!result) return std::nullopt;
-    const BandTexts& t = *result->texts;
-    return TaxDue{result->tax, Bracket{result->ratePercent, t.begins.view(), t.ends.view(),
-                                       t.description.view()}};
+    const RateBand& band = *result->band;
+    return TaxDue{result->tax,
+                  Bracket{result->ratePercent, band.beginsText, band.endsText, band.description}};
 }
 
 }  // namespace quorvale

@@ -89,7 +89,7 @@ enum class Kept {
 inline float keptAmount(Kept kept, float amount, FilingStatus filingStatus) {
     switch (kept) {
         case Kept::CapitalLoss:
-            return toSingle(capitalGainCounted(amount, filingStatus));
+            return capitalGainCounted(amount, filingStatus);
         case Kept::PassiveTenth:
             return passiveLossCounted(amount);
         case Kept::WithoutSign:

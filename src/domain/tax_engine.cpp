@@ -16,7 +16,7 @@ namespace {
 [[gnu::always_inline]] inline TaxLines compute(const TaxReturn& r, const TaxLaw& law) {
     TaxLines out;
     // Page 1.
-    out.capitalGainLoss = toSingle(capitalGainCounted(r.capitalGainLoss, r.filingStatus, law));
+    out.capitalGainLoss = capitalGainCounted(r.capitalGainLoss, r.filingStatus, law);
     out.totalIncome = totalIncome(
         {r.wages, r.interestDividends, out.capitalGainLoss, r.passiveIncomeLoss, r.otherIncome});
     if (r.passiveIncomeLoss < 0) out.passiveLossMemo = passiveLossMemo(r.passiveIncomeLoss);

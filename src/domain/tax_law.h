@@ -76,11 +76,11 @@ struct RateBand {
     double rate;
     double adjustment;
     int ratePercent;  // the bracket shown: 15, 28 or 33
-};
-
-// The three texts of a band, as page 4 shows them and the printed estimate prints them.
-struct BandTexts {
-    FixedText begins, ends, description;
+    // The three texts of the band, as page 4 shows them and the printed estimate prints them:
+    // views of the law's LawTexts.
+    std::string_view beginsText;
+    std::string_view endsText;
+    std::string_view description;
 };
 
 struct RateSchedule {
@@ -91,7 +91,15 @@ struct RateSchedule {
     double recaptureRate;
     double recaptureAdjustment;
     double recapturePerPerson;
-    std::array<BandTexts, 4> texts;
+};
+
+// Where the texts of a law's bands are held (statuses 1 to 4, bands 1 to 4): the schedules of
+// a TaxLaw view them, so they must live as long as it does.
+struct BandTexts {
+    FixedText begins, ends, description;
+};
+struct LawTexts {
+    std::array<std::array<BandTexts, 4>, 4> bands;
 };
 
 struct TaxLaw {
@@ -106,6 +114,8 @@ struct TaxLaw {
     double medicalFloorRate;
     double miscFloorRate;
     double exemptionAmount;
+    // Line 3 counts no loss beyond these: [0] every status but [1] the separate return.
+    std::array<float, 2> leastCapitalGain;
 };
 
 namespace law {
@@ -113,25 +123,13 @@ namespace law {
 inline constexpr std::array<std::string_view, 4> kScheduleNames = {
     "Married Filing Jointly", "Single Filer", "Married Filing Separately", "Head of Household"};
 
-constexpr RateSchedule scheduleOf(const Law& law, FilingStatus status) {
+constexpr std::array<BandTexts, 4> bandTextsOf(const Law& law, FilingStatus status) {
     const Bands b = bandsOf(law, status);
-    RateSchedule s{kScheduleNames[static_cast<std::size_t>(status) - 1],
-                   {},
-                   law.surtaxRate,
-                   0,
-                   recapturePerPerson(law),
-                   {}};
+    std::array<BandTexts, 4> texts{};
     for (std::size_t i = 0; i < 4; ++i) {
         const double lower = i == 0 ? 0 : b.limits[i - 1];
-        // Bands 1 and 2 hold their rates as singles.
-        const double r = i < 2 ? single(b.rates[i]) : b.rates[i];
-        double adjustment = cents(b.bases[i] - r * lower);
-        if (i < 2) adjustment = single(adjustment);
         const int percent = static_cast<int>(rounded(b.rates[i] * 100));
-        s.bands[i] = RateBand{
-            i < 3 ? static_cast<float>(b.limits[i]) : std::numeric_limits<float>::infinity(),
-            b.bases[i], r, adjustment, percent};
-        BandTexts& t = s.texts[i];
+        BandTexts& t = texts[i];
         if (i == 0) {
             // "$ 0": the plain form of 0, a blank for its sign.
             t.begins.add("$ 0");
@@ -145,6 +143,7 @@ constexpr RateSchedule scheduleOf(const Law& law, FilingStatus status) {
             t.ends.add(" [No limit]");
         }
         if (i == 1 || i == 2) {
+            // The base with its cents, right-aligned in 15 columns.
             const FixedText base = dollarsAndCents(b.bases[i]);
             t.description.blanks(base.size < 15 ? 15 - base.size : 0)
                 .add(base.view())
@@ -153,6 +152,7 @@ constexpr RateSchedule scheduleOf(const Law& law, FilingStatus status) {
                 .add("% of amount over $")
                 .grouped(rounded(lower));
         } else if (i == 3) {
+            // The top band names its base in whole dollars.
             t.description.add("$")
                 .grouped(rounded(b.bases[i]))
                 .add(" +")
@@ -162,18 +162,55 @@ constexpr RateSchedule scheduleOf(const Law& law, FilingStatus status) {
                 .add(" +Recapture Exmptns");
         }
     }
+    return texts;
+}
+
+constexpr RateSchedule scheduleOf(const Law& law, FilingStatus status,
+                                  const std::array<BandTexts, 4>& texts) {
+    const Bands b = bandsOf(law, status);
+    RateSchedule s{kScheduleNames[static_cast<std::size_t>(status) - 1],
+                   {},
+                   law.surtaxRate,
+                   0,
+                   recapturePerPerson(law)};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const double lower = i == 0 ? 0 : b.limits[i - 1];
+        // Bands 1 and 2 hold their rates as singles.
+        const double r = i < 2 ? single(b.rates[i]) : b.rates[i];
+        double adjustment = cents(b.bases[i] - r * lower);
+        if (i < 2) adjustment = single(adjustment);
+        s.bands[i] = RateBand{
+            i < 3 ? static_cast<float>(b.limits[i]) : std::numeric_limits<float>::infinity(),
+            b.bases[i],
+            r,
+            adjustment,
+            static_cast<int>(rounded(b.rates[i] * 100)),
+            texts[i].begins.view(),
+            texts[i].ends.view(),
+            texts[i].description.view()};
+    }
     s.recaptureAdjustment = -cents(s.recaptureRate * b.limits[2]);
     return s;
 }
 
 }  // namespace law
 
-// The engine's form of a law.
-constexpr TaxLaw taxLawOf(const Law& l) {
-    TaxLaw t{l, {}, {}, {}, 0, 0, 0, 0, 0};
+// The texts of a law's bands.
+constexpr LawTexts lawTextsOf(const Law& l) {
+    LawTexts t{};
+    for (int i = 1; i <= 4; ++i)
+        t.bands[static_cast<std::size_t>(i - 1)] =
+            law::bandTextsOf(l, static_cast<FilingStatus>(i));
+    return t;
+}
+
+// The engine's form of a law, the texts of its bands held in `texts` (lawTextsOf the same law).
+constexpr TaxLaw taxLawOf(const Law& l, const LawTexts& texts) {
+    TaxLaw t{l, {}, {}, {}, 0, 0, 0, 0, 0, {}};
     for (int i = 1; i <= 4; ++i) {
         const auto s = static_cast<FilingStatus>(i);
-        t.schedules[static_cast<std::size_t>(i - 1)] = law::scheduleOf(l, s);
+        const auto k = static_cast<std::size_t>(i - 1);
+        t.schedules[k] = law::scheduleOf(l, s, texts.bands[k]);
         t.standardDeduction[static_cast<std::size_t>(i)] =
             static_cast<float>(l.standardDeduction.of(s));
         const bool married =
@@ -186,9 +223,12 @@ constexpr TaxLaw taxLawOf(const Law& l) {
     t.medicalFloorRate = law::single(l.medicalFloorRate);
     t.miscFloorRate = law::single(l.miscFloorRate);
     t.exemptionAmount = l.exemptionAmount;
+    t.leastCapitalGain = {static_cast<float>(-l.capitalLossLimit.other),
+                          static_cast<float>(-l.capitalLossLimit.separate)};
     return t;
 }
 
-inline constexpr TaxLaw kTaxLaw1990 = taxLawOf(kLaw1990);
+inline constexpr LawTexts kLawTexts1990 = lawTextsOf(kLaw1990);
+inline constexpr TaxLaw kTaxLaw1990 = taxLawOf(kLaw1990, kLawTexts1990);
 
 }  // namespace quorvale
