@@ -17,13 +17,20 @@ std::string amountText(double amount, std::string_view mask) {
 
 }  // namespace
 
-std::string exemptionEachText() { return "$" + amountText(kLaw1990.exemptionAmount, "#,###,###"); }
+std::string exemptionEachText() {
+    std::string text = "$";
+    text += amountText(kLaw1990.exemptionAmount, "#,###,###");
+    return text;
+}
 
 std::string standardDeductionNoteText() {
     const auto& standard = kLaw1990.standardDeduction;
-    return "Standard Deduction; Married Filing Jointly $" +
-           amountText(standard.joint, "#########") + ", Single Filers $" +
-           amountText(standard.single, "#########") + ", ";
+    std::string text = "Standard Deduction; Married Filing Jointly $";
+    text += amountText(standard.joint, "#########");
+    text += ", Single Filers $";
+    text += amountText(standard.single, "#########");
+    text += ", ";
+    return text;
 }
 
 }  // namespace quorvale
