@@ -161,6 +161,19 @@ TEST(CapitalLoss, ACaseFromTheFileWithALargerLossCountsTheLimit) {
     EXPECT_EQ(computeReturn(taxReturnOf(old)).capitalGainLoss, -3000);
 }
 
+// The status is chosen before page 1, so the limit is known when line 3 is typed; the one way
+// to a new status afterwards is a case from the file whose status is damaged, which is asked for
+// again: line 3 then counts under the status chosen.
+TEST(CapitalLoss, AStatusChosenAgainCountsUnderItsOwnLimit) {
+    TempDir dir;
+    writeCaseFile({storedCaseWith("ODD STATUS", 7, 1, {30000, 0, -8000})});
+    const testing::Run r = runScript(std::string(kToNamePrompt) + "1{Enter}{F1}3NN ");
+    EXPECT_EQ(r.session->tc.status(), FilingStatus::MarriedSeparately) << dump(r.screen());
+    EXPECT_EQ(r.session->tc.capitalGainLoss, -1500);
+    EXPECT_TRUE(showsAt(r.screen(), 6, 3, kCases[1].memo)) << dump(r.screen());
+    EXPECT_TRUE(showsAt(r.screen(), 15, 45, formatMask(28500, "#,###,###"))) << dump(r.screen());
+}
+
 // The memo belongs to the case it was typed for: a case called up next shows its own line 3.
 TEST(CapitalLoss, TheMemoGoesWithANewCaseAndACaseCalledUp) {
     TempDir dir;
