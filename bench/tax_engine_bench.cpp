@@ -17,7 +17,7 @@ std::vector<TaxReturn> returns() {
     std::vector<TaxReturn> out;
     for (int i = 0; i < 4096; ++i) {
         TaxReturn r;
-        r.filingStatus = 1 + i % 4;
+        r.filingStatus = static_cast<FilingStatus>(1 + i % 4);
         r.wages = static_cast<float>((i * 7919) % 260000);
         r.interestDividends = static_cast<float>((i * 31) % 5000);
         r.capitalGainLoss = static_cast<float>((i * 17) % 9000) - 3000;
@@ -58,13 +58,13 @@ void BM_BareBandLookup(benchmark::State& state) {
     std::array<std::array<Band, 4>, 4> bands{};
     for (int s = 0; s < 4; ++s)
         for (int b = 0; b < 4; ++b) {
-            const RateBand& band = rateScheduleFor(s + 1)->bands[b];
+            const RateBand& band = rateScheduleFor(static_cast<FilingStatus>(s + 1))->bands[b];
             bands[s][b] = {band.upperLimit, static_cast<float>(band.rate),
                            static_cast<float>(band.adjustment)};
         }
     for (auto _ : state) {
         for (const TaxReturn& r : table) {
-            const auto& schedule = bands[static_cast<std::size_t>(r.filingStatus - 1)];
+            const auto& schedule = bands[static_cast<std::size_t>(r.filingStatus) - 1];
             std::size_t b = 0;
             while (b < 3 && !(r.wages <= schedule[b].upper)) ++b;
             float tax = schedule[b].rate * r.wages + schedule[b].adjustment;

@@ -40,41 +40,29 @@ struct Column {
     float TaxLines::*line = nullptr;
 };
 
-// The stored fields in the order of the record, between the case number and the derived lines.
-const std::array<Column, 32> kColumns = {{
-    {"caseNumber", Kind::CaseNumber},
-    {"taxpayerName", Kind::Text, kNameWidth, &TaxCase::taxpayerName},
-    {"filingStatus", Kind::Status, 0, nullptr, &TaxCase::filingStatus},
-    {"wages", Kind::Amount, 0, nullptr, &TaxCase::wages},
-    {"interestDividends", Kind::Amount, 0, nullptr, &TaxCase::interestDividends},
-    {"capitalGainLoss", Kind::Amount, 0, nullptr, &TaxCase::capitalGainLoss},
-    {"passiveIncomeLoss", Kind::Amount, 0, nullptr, &TaxCase::passiveIncomeLoss},
-    {"otherIncome", Kind::Amount, 0, nullptr, &TaxCase::otherIncome},
-    {"retirementDeduction", Kind::Amount, 0, nullptr, &TaxCase::retirementDeduction},
-    {"medicalGross", Kind::Amount, 0, nullptr, &TaxCase::medicalGross},
-    {"taxesPaid", Kind::Amount, 0, nullptr, &TaxCase::taxesPaid},
-    {"mortgageInterest", Kind::Amount, 0, nullptr, &TaxCase::mortgageInterest},
-    {"personalInterest", Kind::Amount, 0, nullptr, &TaxCase::personalInterest},
-    {"investmentInterest", Kind::Amount, 0, nullptr, &TaxCase::investmentInterest},
-    {"charitableContributions", Kind::Amount, 0, nullptr, &TaxCase::charitableContributions},
-    {"casualtyLosses", Kind::Amount, 0, nullptr, &TaxCase::casualtyLosses},
-    {"miscGross", Kind::Amount, 0, nullptr, &TaxCase::miscGross},
-    {"movingExpenses", Kind::Amount, 0, nullptr, &TaxCase::movingExpenses},
-    {"exemptionPersons", Kind::Persons, 0, nullptr, &TaxCase::exemptionPersons},
-    {"socialSecurityNo", Kind::Text, kShortTextWidth, &TaxCase::socialSecurityNo},
-    {"stampDate", Kind::Text, kShortTextWidth, &TaxCase::stampDate},
-    {"stampTime", Kind::Text, kShortTextWidth, &TaxCase::stampTime},
-    {"totalIncome", Kind::Derived, 0, nullptr, nullptr, &TaxLines::totalIncome},
-    {"adjustedGrossIncome", Kind::Derived, 0, nullptr, nullptr, &TaxLines::adjustedGrossIncome},
-    {"medicalDeduction", Kind::Derived, 0, nullptr, nullptr, &TaxLines::medicalDeduction},
-    {"miscDeduction", Kind::Derived, 0, nullptr, nullptr, &TaxLines::miscDeduction},
-    {"totalDeductions", Kind::Derived, 0, nullptr, nullptr, &TaxLines::totalDeductions},
-    {"standardDeductionUsed", Kind::DerivedFlag},
-    {"exemptionAmount", Kind::Derived, 0, nullptr, nullptr, &TaxLines::exemptionAmount},
-    {"taxableIncome", Kind::Derived, 0, nullptr, nullptr, &TaxLines::taxableIncome},
-    {"taxLiability", Kind::Derived, 0, nullptr, nullptr, &TaxLines::taxLiability},
-    {"bracketRate", Kind::DerivedRate},
-}};
+// The stored fields in the order of the record, between the case number and the derived lines,
+// the amounts as the table of the form lines (kFormLineFields) names and orders them.
+constexpr std::array<Column, 32> kColumns = [] {
+    std::array<Column, 32> out{};
+    std::size_t n = 0;
+    out[n++] = {"caseNumber", Kind::CaseNumber};
+    out[n++] = {"taxpayerName", Kind::Text, kNameWidth, &TaxCase::taxpayerName};
+    out[n++] = {"filingStatus", Kind::Status, 0, nullptr, &TaxCase::filingStatus};
+    for (const FormLineField& f : kFormLineFields)
+        if (f.typed())
+            out[n++] = {f.name, f.line == 19 ? Kind::Persons : Kind::Amount, 0, nullptr, f.inCase};
+    out[n++] = {"socialSecurityNo", Kind::Text, kShortTextWidth, &TaxCase::socialSecurityNo};
+    out[n++] = {"stampDate", Kind::Text, kShortTextWidth, &TaxCase::stampDate};
+    out[n++] = {"stampTime", Kind::Text, kShortTextWidth, &TaxCase::stampTime};
+    for (const FormLineField& f : kFormLineFields) {
+        if (f.typed()) continue;
+        out[n++] = {f.name, Kind::Derived, 0, nullptr, nullptr, f.inLines};
+        if (f.line == 18) out[n++] = {"standardDeductionUsed", Kind::DerivedFlag};
+    }
+    out[n++] = {"bracketRate", Kind::DerivedRate};
+    if (n != out.size()) throw "the columns do not fill the table";
+    return out;
+}();
 
 bool ignoredOnImport(Kind k) {
     return k == Kind::CaseNumber || k == Kind::Derived || k == Kind::DerivedFlag ||

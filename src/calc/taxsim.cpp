@@ -5,6 +5,7 @@
 
 #include "calc/number_field.h"
 #include "console/number_forms.h"
+#include "domain/credits.h"
 #include "domain/line_rules.h"
 #include "domain/standard_deduction.h"
 
@@ -17,14 +18,11 @@ constexpr std::array<std::string_view, kColumnCount> kNames = {
     "ltcg",      "otherprop", "nonprop", "pensions",  "gssi",      "pui",      "sui",
     "transfers", "rentpaid",  "proptax", "otheritem", "childcare", "mortgage", "idtl"};
 
-constexpr int kJoint = 1, kSingle = 2, kSeparate = 3, kHead = 4;
+constexpr FilingStatus kJoint = FilingStatus::MarriedJointly, kSingle = FilingStatus::Single,
+                       kSeparate = FilingStatus::MarriedSeparately,
+                       kHead = FilingStatus::HeadOfHousehold;
 
 bool whole(double x) { return std::floor(x) == x; }
-
-double cents(double x) {
-    const double c = std::round(x * 100) / 100;
-    return c == 0 ? 0 : c;  // never -0.00
-}
 
 // A sum of columns as the form line stores it.
 float line(const Row& row, std::initializer_list<Column> columns) {
@@ -58,8 +56,7 @@ std::optional<RowProblem> checkRow(const Row& row) {
     if (!whole(d) || d < 0)
         return RowProblem{Depx, messageNumber(d) + " is not a count of dependents"};
     const double persons = 1 + (m == 2 ? 1 : 0) + d;
-    if (checkExemptionCount(static_cast<float>(filingStatusOf(row)), persons) !=
-        CountCheck::Accepted)
+    if (checkExemptionCount(filingStatusOf(row), persons) != CountCheck::Accepted)
         return RowProblem{Depx,
                           messageNumber(d) + " dependents make more than 30 persons on line 19"};
     if (row[Idtl] != 0 && row[Idtl] != 2)
@@ -67,7 +64,7 @@ std::optional<RowProblem> checkRow(const Row& row) {
     return std::nullopt;
 }
 
-int filingStatusOf(const Row& row) {
+FilingStatus filingStatusOf(const Row& row) {
     switch (static_cast<int>(row[Mstat])) {
         case 1:
             return row[Depx] > 0 ? kHead : kSingle;
@@ -78,48 +75,35 @@ int filingStatusOf(const Row& row) {
         case 6:
             return kSeparate;
         default:
-            return 0;
+            return FilingStatus::None;
     }
 }
 
 double capitalGainLine(double netGain, bool separate) {
-    const double limit = separate ? -1500 : -3000;
-    return netGain < limit ? limit : netGain;
+    return capitalGainCounted(netGain, separate ? kSeparate : kSingle);
 }
 
-double taxableSocialSecurity(double benefits, double otherIncome, int filingStatus) {
-    if (!(benefits > 0)) return 0;
-    const double base = filingStatus == kJoint ? 32000 : filingStatus == kSeparate ? 0 : 25000;
-    const double excess = otherIncome + benefits / 2 - base;
-    if (!(excess > 0)) return 0;
-    return std::min(benefits / 2, excess / 2);
+double taxableSocialSecurity(double benefits, double otherIncome, FilingStatus filingStatus) {
+    return taxableBenefits(benefits, otherIncome, filingStatus);
 }
 
 double earnedIncomeCredit(double earned, double adjustedGrossIncome) {
-    if (!(earned > 0)) return 0;
-    double credit = std::min(0.14 * std::min(earned, 6810.0), 953.0);
-    const double over = std::max(adjustedGrossIncome, earned) - 10730;
-    if (over > 0) credit -= 0.10 * over;
-    return credit > 0 ? cents(credit) : 0;
+    return quorvale::earnedIncomeCredit(earned, adjustedGrossIncome);
 }
 
 double careCreditRate(double adjustedGrossIncome) {
-    const double over = adjustedGrossIncome - 10000;
-    const double points = over > 0 ? std::ceil(over / 2000) : 0;
-    return std::max(20.0, 30 - points);
+    return quorvale::careCreditRate(adjustedGrossIncome);
 }
 
 double careCredit(double expenses, int dependents, double adjustedGrossIncome,
                   double earningsLimit) {
-    if (dependents < 1 || !(expenses > 0) || !(earningsLimit > 0)) return 0;
-    const double counted = std::min({expenses, dependents == 1 ? 2400.0 : 4800.0, earningsLimit});
-    return cents(counted * careCreditRate(adjustedGrossIncome) / 100);
+    return quorvale::careCredit(expenses, dependents, adjustedGrossIncome, earningsLimit);
 }
 
 FormReturn formReturn(const Row& row) {
     FormReturn out;
     TaxReturn& f = out.form;
-    const int status = filingStatusOf(row);
+    const FilingStatus status = filingStatusOf(row);
     f.filingStatus = status;
     f.exemptionPersons = toSingle(1 + (status == kJoint ? 1 : 0) + row[Depx]);
     const float unit = ageBlindUnit(status);
@@ -129,7 +113,7 @@ FormReturn formReturn(const Row& row) {
 
     f.wages = line(row, {Pwages, Swages, Psemp, Ssemp});
     f.interestDividends = line(row, {Dividends, Intrec});
-    f.capitalGainLoss = toSingle(capitalGainLine(line(row, {Stcg, Ltcg}), status == kSeparate));
+    f.capitalGainLoss = toSingle(capitalGainCounted(line(row, {Stcg, Ltcg}), status));
     const float otherWithoutBenefits = line(row, {Otherprop, Nonprop, Pensions, Pui, Sui});
     const double otherIncome = static_cast<double>(f.wages) + f.interestDividends +
                                f.capitalGainLoss + otherWithoutBenefits;
@@ -146,7 +130,6 @@ namespace {
 Results computeAll(const Row& row) {
     const FormReturn fr = formReturn(row);
     const TaxLines lines = computeReturn(fr.form);
-    const int status = fr.form.filingStatus;
     Results r;
     r.v10 = lines.adjustedGrossIncome;
     r.v12 = fr.taxableSocialSecurity;
@@ -155,16 +138,18 @@ Results computeAll(const Row& row) {
     r.v17 = lines.standardDeductionUsed ? 0 : lines.itemizedDeductions;
     r.v18 = lines.taxableIncome;
     r.v28 = lines.taxLiability;
-    if (status != kSeparate) {
-        const int dependents = static_cast<int>(row[Depx]);
-        const double primary = row[Pwages] + row[Psemp];
-        const double spouse = row[Swages] + row[Ssemp];
-        const double earnings = status == kJoint ? std::min(primary, spouse) : primary + spouse;
-        r.v24 =
-            std::min(careCredit(row[Childcare], dependents, r.v10, earnings), std::max(r.v28, 0.0));
-        if (dependents > 0) r.v25 = earnedIncomeCredit(fr.form.wages, r.v10);
-    }
-    r.fiitax = cents(std::max(r.v28 - r.v24, 0.0) - r.v25);
+    const double primary = row[Pwages] + row[Psemp];
+    const double spouse = row[Swages] + row[Ssemp];
+    CreditInput in;
+    in.dependents = static_cast<int>(row[Depx]);
+    in.earnedIncome = fr.form.wages;
+    in.careExpenses = row[Childcare];
+    in.careEarningsLimit =
+        fr.form.filingStatus == kJoint ? std::min(primary, spouse) : primary + spouse;
+    const Credits credits = computeCredits(fr.form, lines, in);
+    r.v24 = credits.careCredit;
+    r.v25 = credits.earnedIncomeCredit;
+    r.fiitax = credits.taxAfterCredits;
     return r;
 }
 

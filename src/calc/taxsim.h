@@ -65,22 +65,21 @@ struct RowProblem {
 // a whole taxsimid.
 std::optional<RowProblem> checkRow(const Row& row);
 
-// The filing status of the return (1 joint, 2 single, 3 separate, 4 head of household) for an
-// mstat that checkRow accepts.
-int filingStatusOf(const Row& row);
+// The filing status of the return for an mstat that checkRow accepts.
+FilingStatus filingStatusOf(const Row& row);
 
-// Line 3: a net capital loss counts up to 3,000, 1,500 on a separate return.
+// The rules of the 1990 law the rows need (domain/line_rules.h, domain/credits.h, with the
+// figures of domain/law1990.h). Line 3: a net capital loss counts up to the limit, the separate
+// return's or the other.
 double capitalGainLine(double netGain, bool separate);
 // The taxable part of social security benefits: the smaller of half the benefits and half of
-// what other income plus half the benefits exceeds the base (25,000; 32,000 joint; 0 separate).
-double taxableSocialSecurity(double benefits, double otherIncome, int filingStatus);
-// The earned income credit: 14% of earnings up to 6,810, at most 953, less 10% of the larger
-// of AGI and earnings above 10,730; never below 0. Only with a child and not on a separate
-// return (the caller decides).
+// what other income plus half the benefits exceeds the status's base.
+double taxableSocialSecurity(double benefits, double otherIncome, FilingStatus filingStatus);
+// The earned income credit, never below 0. Only with a child and not on a separate return (the
+// caller decides).
 double earnedIncomeCredit(double earned, double adjustedGrossIncome);
-// The child and dependent care credit before the limit of the tax: up to 2,400 of expenses for
-// one dependent, 4,800 for two or more, no more than the earnings limit, at 30% less one point
-// for each 2,000 or part of 2,000 of AGI above 10,000, down to 20%.
+// The child and dependent care credit before the limit of the tax: expenses up to the limit for
+// one dependent or for two or more, no more than the earnings limit, at the rate the AGI gives.
 double careCreditRate(double adjustedGrossIncome);  // in percent
 double careCredit(double expenses, int dependents, double adjustedGrossIncome,
                   double earningsLimit);

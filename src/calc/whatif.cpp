@@ -7,6 +7,7 @@
 #include "console/number_forms.h"
 #include "domain/line_rules.h"
 #include "domain/rate_schedule.h"
+#include "domain/tax_case.h"
 
 namespace quorvale::whatif {
 namespace {
@@ -107,59 +108,14 @@ Range tickRange(double low, double high, double step) {
 }  // namespace
 
 bool isSweepLine(int line) {
-    return (line >= 1 && line <= 5) || line == 7 || (line >= 10 && line <= 15) || line == 17 ||
-           line == 19;
+    const FormLineField* f = typedField(line);
+    return f && f->sweep;
 }
 
 TaxReturn withLine(const TaxReturn& base, int line, double value) {
     TaxReturn r = base;
-    const float v = toSingle(value);
-    switch (line) {
-        case 1:
-            r.wages = v;
-            break;
-        case 2:
-            r.interestDividends = v;
-            break;
-        case 3:
-            r.capitalGainLoss = v;
-            break;
-        case 4:
-            r.passiveIncomeLoss = passiveLossCounted(v);
-            break;
-        case 5:
-            r.otherIncome = v;
-            break;
-        case 7:
-            r.retirementDeduction = withoutSign(v);
-            break;
-        case 10:
-            r.taxesPaid = v;
-            break;
-        case 11:
-            r.mortgageInterest = v;
-            break;
-        case 12:
-            r.personalInterest = personalInterestTenth(v);
-            break;
-        case 13:
-            r.investmentInterest = v;
-            break;
-        case 14:
-            r.charitableContributions = v;
-            break;
-        case 15:
-            r.casualtyLosses = withoutSign(v);
-            break;
-        case 17:
-            r.movingExpenses = v;
-            break;
-        case 19:
-            r.exemptionPersons = v;
-            break;
-        default:
-            break;
-    }
+    if (const FormLineField* f = typedField(line); f && f->sweep)
+        r.*f->inReturn = keptAmount(f->kept, toSingle(value), base.filingStatus);
     return r;
 }
 

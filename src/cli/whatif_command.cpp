@@ -154,15 +154,11 @@ private:
 };
 
 // The schedule's name of a status 1 to 4 (the sweep has refused any other).
-std::string statusName(int status) { return std::string(rateScheduleFor(status)->name); }
+std::string statusName(FilingStatus status) { return std::string(rateScheduleFor(status)->name); }
 
 bool finite(const TaxReturn& r) {
-    for (float v :
-         {r.wages, r.interestDividends, r.capitalGainLoss, r.passiveIncomeLoss, r.otherIncome,
-          r.retirementDeduction, r.medicalGross, r.taxesPaid, r.mortgageInterest,
-          r.personalInterest, r.investmentInterest, r.charitableContributions, r.casualtyLosses,
-          r.miscGross, r.movingExpenses, r.exemptionPersons})
-        if (!std::isfinite(v)) return false;
+    for (const FormLineField& f : kFormLineFields)
+        if (f.typed() && !std::isfinite(r.*f.inReturn)) return false;
     return true;
 }
 
@@ -180,7 +176,7 @@ int sweepCase(const Arguments& a, std::ostream& out) {
     TaxCase tc;
     loadCase(tc, file.read(a.caseNo + 1));
     const TaxReturn base = taxReturnOf(tc);
-    if (base.filingStatus < 1 || !finite(base))
+    if (!isFilingStatus(base.filingStatus) || !finite(base))
         throw runFailure("case " + std::to_string(a.caseNo) + " in " + a.file +
                          " is damaged: it holds no filing status or an amount that is no "
                          "number");
@@ -188,12 +184,11 @@ int sweepCase(const Arguments& a, std::ostream& out) {
         for (double persons :
              {a.from,
               a.from + a.step * static_cast<double>(whatif::sweepCount(a.from, a.to, a.step) - 1)})
-            if (checkExemptionCount(static_cast<float>(base.filingStatus), persons) !=
-                CountCheck::Accepted)
-                throw usageError("line 19 of a " + statusName(base.filingStatus) +
-                                 " return takes " +
-                                 (base.filingStatus == 1 ? "2 to 30" : "1 to 30") +
-                                 " persons, not " + messageNumber(persons));
+            if (checkExemptionCount(base.filingStatus, persons) != CountCheck::Accepted)
+                throw usageError(
+                    "line 19 of a " + statusName(base.filingStatus) + " return takes " +
+                    (base.filingStatus == FilingStatus::MarriedJointly ? "2 to 30" : "1 to 30") +
+                    " persons, not " + messageNumber(persons));
     }
 
     const std::vector<whatif::Point> points = whatif::sweep(base, a.line, a.from, a.to, a.step);

@@ -13,12 +13,21 @@ void applyPassiveLossRule(TaxCase& tc, float amount) {
     if (tc.passiveIncomeLoss < 0) tc.passiveLossGross = passiveLossMemo(tc.passiveIncomeLoss);
 }
 
+void applyCapitalLossRule(TaxCase& tc, float amount) {
+    tc.capitalGainLoss = capitalGainCounted(amount, tc.status());
+    tc.capitalLossGross = amount < tc.capitalGainLoss ? amount : 0;
+}
+
+bool capitalLossCut(const TaxCase& tc) {
+    return tc.capitalLossGross < 0 && tc.capitalLossGross < tc.capitalGainLoss;
+}
+
 float withoutSign(float amount) {
     return amount < 0 ? toSingle(-static_cast<double>(amount)) : amount;
 }
 
-float personalInterestTenth(float amount) {
-    const float tenth = toSingle(amount * kOneTenth);
+float personalInterestTenth(float amount, const TaxLaw& law) {
+    const float tenth = toSingle(amount * law.personalInterestFraction);
     return toSingle(std::floor(static_cast<double>(tenth)));
 }
 
@@ -33,10 +42,10 @@ float itemizedTotal(const TaxCase& tc) {
                           tc.casualtyLosses, tc.miscDeduction, tc.movingExpenses});
 }
 
-CountCheck checkExemptionCount(float filingStatus, double persons) {
+CountCheck checkExemptionCount(FilingStatus filingStatus, double persons) {
     if (persons > 30) return CountCheck::TooMany;
-    if (filingStatus == 1 && persons < 2) return CountCheck::TooFew;
-    if (filingStatus > 1 && persons < 1) return CountCheck::TooFew;
+    if (filingStatus == FilingStatus::MarriedJointly && persons < 2) return CountCheck::TooFew;
+    if (filingStatus != FilingStatus::None && persons < 1) return CountCheck::TooFew;
     return CountCheck::Accepted;
 }
 

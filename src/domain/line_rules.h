@@ -3,22 +3,50 @@
 // double precision and rounds to single precision where the value is stored.
 #include <array>
 #include <cstdint>
+#include <limits>
 
 #include "console/number_forms.h"
+#include "domain/tax_law.h"
 
 namespace quorvale {
 
 struct TaxCase;
 
-// The rule constants are the single-precision values of the decimals.
-inline constexpr double kOneTenth = static_cast<double>(0.1f);
-inline constexpr double kMedicalFloorRate = static_cast<double>(0.075f);
-inline constexpr double kMiscFloorRate = static_cast<double>(0.02f);
-inline constexpr double kExemptionEach = 2050;
+// The rule constants of the 1990 law, the single-precision values of its decimals.
+inline constexpr double kOneTenth = kTaxLaw1990.passiveLossFraction;
+inline constexpr double kMedicalFloorRate = kTaxLaw1990.medicalFloorRate;
+inline constexpr double kMiscFloorRate = kTaxLaw1990.miscFloorRate;
+inline constexpr double kExemptionEach = kTaxLaw1990.exemptionAmount;
+
+// Line 3: the most of a net capital loss that counts for the filing status (a separate return
+// has its own limit; every other status, none included, the other).
+inline double capitalLossLimit(FilingStatus filingStatus, const TaxLaw& law = kTaxLaw1990) {
+    return filingStatus == FilingStatus::MarriedSeparately ? law.law.capitalLossLimit.separate
+                                                           : law.law.capitalLossLimit.other;
+}
+// Line 3 as it counts: a gain, or a loss up to the limit, as it is; a larger loss the limit.
+// A value a damaged file left that is no finite number stays as it is, so that it shows.
+inline double capitalGainCounted(double netGain, FilingStatus filingStatus,
+                                 const TaxLaw& law = kTaxLaw1990) {
+    const double least = -capitalLossLimit(filingStatus, law);
+    constexpr double kMostNegative = -std::numeric_limits<double>::max();
+    return netGain < least && netGain >= kMostNegative ? least : netGain;
+}
+// The same for an amount as the case holds it.
+inline float capitalGainCounted(float netGain, FilingStatus filingStatus,
+                                const TaxLaw& law = kTaxLaw1990) {
+    const float least = law.leastCapitalGain[filingStatus == FilingStatus::MarriedSeparately];
+    return netGain < least && netGain >= -std::numeric_limits<float>::max() ? least : netGain;
+}
+// Sets capitalGainLoss from the amount typed for the case's status and, for a loss the limit
+// cut, its memo (the loss as typed; 0 otherwise).
+void applyCapitalLossRule(TaxCase& tc, float amount);
+// Whether the case's line 3 is a loss that the limit cut (its memo holds the loss as typed).
+bool capitalLossCut(const TaxCase& tc);
 
 // Line 4: only one tenth of a loss counts.
-inline float passiveLossCounted(float amount) {
-    return amount < 0 ? toSingle(amount * kOneTenth) : amount;
+inline float passiveLossCounted(float amount, const TaxLaw& law = kTaxLaw1990) {
+    return amount < 0 ? toSingle(amount * law.passiveLossFraction) : amount;
 }
 // The memo beside line 4 for a loss: the gross amount, ten times the tenth that counts.
 inline float passiveLossMemo(float counted) { return toSingle(static_cast<double>(counted) * 10); }
@@ -34,7 +62,7 @@ inline float aboveFloor(float gross, float adjustedGrossIncome, double rate) {
     return rest > 0 ? rest : 0;  // a NaN is not above 0 either
 }
 // Line 12: one tenth of the amount, rounded down to a whole number.
-float personalInterestTenth(float amount);
+float personalInterestTenth(float amount, const TaxLaw& law = kTaxLaw1990);
 // The memo beside line 12: ten times the tenth, as a whole number.
 inline std::int32_t personalInterestMemo(float personalInterest) {
     return toInt32(static_cast<double>(personalInterest) * 10);
@@ -65,8 +93,8 @@ inline float itemizedTotal(const std::array<float, 9>& lines) {
 }
 float itemizedTotal(const TaxCase& tc);
 // Line 19's amount: the persons times the exemption.
-inline float exemptionAmount(float persons) {
-    return toSingle(static_cast<double>(persons) * kExemptionEach);
+inline float exemptionAmount(float persons, const TaxLaw& law = kTaxLaw1990) {
+    return toSingle(static_cast<double>(persons) * law.exemptionAmount);
 }
 // Line 20: line 8 less line 18 and line 19's amount; below 1 it is 0.
 inline float taxableIncome(float adjustedGrossIncome, float totalDeductions,
@@ -78,7 +106,9 @@ inline float taxableIncome(float adjustedGrossIncome, float totalDeductions,
 
 // Whether a number of persons can be claimed on line 19 for the filing status.
 enum class CountCheck { Accepted, TooMany, TooFew };
-CountCheck checkExemptionCount(float filingStatus, double persons);
+// A joint return claims self and spouse, every other status (a damaged one above 1 included)
+// at least self; no status asks for none.
+CountCheck checkExemptionCount(FilingStatus filingStatus, double persons);
 
 // Page 4's change check: the figures that a saved case would change with.
 float caseFingerprint(const TaxCase& tc);

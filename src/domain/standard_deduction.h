@@ -1,34 +1,27 @@
 #pragma once
-// The 1990 standard deduction, raised for age and blindness, against the itemized total.
+// The standard deduction of a law, raised for age and blindness, against the itemized total.
+#include <cstddef>
+
 #include "console/number_forms.h"
+#include "domain/tax_law.h"
 
 namespace quorvale {
 
 namespace detail {
 
-struct StatusAmounts {
-    float standard;
-    float ageBlindUnit;
-};
-
-// Indexed by filing status; row 0 is no status.
-inline constexpr StatusAmounts kByStatus[] = {
-    {0, 0}, {5450, 650}, {3250, 800}, {2725, 650}, {4750, 800},
-};
-
-inline const StatusAmounts& amountsFor(int filingStatus) {
-    return filingStatus >= 1 && filingStatus <= 4 ? kByStatus[filingStatus] : kByStatus[0];
+inline std::size_t statusRow(FilingStatus filingStatus) {
+    return isFilingStatus(filingStatus) ? static_cast<std::size_t>(filingStatus) : 0;
 }
 
 }  // namespace detail
 
 // The standard deduction for filing status 1 to 4; 0 for any other.
-inline float standardDeduction(int filingStatus) {
-    return detail::amountsFor(filingStatus).standard;
+inline float standardDeduction(FilingStatus filingStatus, const TaxLaw& law = kTaxLaw1990) {
+    return law.standardDeduction[detail::statusRow(filingStatus)];
 }
 // What each yes on the age and blindness screen adds for the filing status; 0 for any other.
-inline float ageBlindUnit(int filingStatus) {
-    return detail::amountsFor(filingStatus).ageBlindUnit;
+inline float ageBlindUnit(FilingStatus filingStatus, const TaxLaw& law = kTaxLaw1990) {
+    return law.ageBlindUnit[detail::statusRow(filingStatus)];
 }
 
 // Line 18: the larger of the itemized total and the standard deduction plus the increase.
@@ -37,11 +30,12 @@ struct DeductionChoice {
     bool standardUsed = false;
     float total = 0;
 };
-inline DeductionChoice chooseDeduction(int filingStatus, float itemized, float ageBlindIncrease) {
+inline DeductionChoice chooseDeduction(FilingStatus filingStatus, float itemized,
+                                       float ageBlindIncrease, const TaxLaw& law = kTaxLaw1990) {
     DeductionChoice choice;
     choice.standard =
-        toSingle(static_cast<double>(standardDeduction(filingStatus)) + ageBlindIncrease);
-    choice.standardUsed = filingStatus >= 1 && filingStatus <= 4 && itemized < choice.standard;
+        toSingle(static_cast<double>(standardDeduction(filingStatus, law)) + ageBlindIncrease);
+    choice.standardUsed = isFilingStatus(filingStatus) && itemized < choice.standard;
     choice.total = choice.standardUsed ? choice.standard : itemized;
     return choice;
 }

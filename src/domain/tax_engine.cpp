@@ -1,18 +1,24 @@
 #include "domain/tax_engine.h"
 
+#include <algorithm>
 #include <optional>
 
+#include "domain/credits.h"
 #include "domain/line_rules.h"
 #include "domain/rate_schedule.h"
 #include "domain/standard_deduction.h"
+#include "domain/tax_law.h"
 
 namespace quorvale {
+namespace {
 
-TaxLines computeReturn(const TaxReturn& r) {
+// One body for every law: with the 1990 law the constants fold as before.
+[[gnu::always_inline]] inline TaxLines compute(const TaxReturn& r, const TaxLaw& law) {
     TaxLines out;
     // Page 1.
+    out.capitalGainLoss = capitalGainCounted(r.capitalGainLoss, r.filingStatus, law);
     out.totalIncome = totalIncome(
-        {r.wages, r.interestDividends, r.capitalGainLoss, r.passiveIncomeLoss, r.otherIncome});
+        {r.wages, r.interestDividends, out.capitalGainLoss, r.passiveIncomeLoss, r.otherIncome});
     if (r.passiveIncomeLoss < 0) out.passiveLossMemo = passiveLossMemo(r.passiveIncomeLoss);
     // Page 2, left forward.
     out.adjustedGrossIncome = carriesTotalIncome(r.retirementDeduction)
@@ -20,8 +26,8 @@ TaxLines computeReturn(const TaxReturn& r) {
                                   : adjustedGrossIncome(out.totalIncome, r.retirementDeduction);
     // Page 3: lines 10 to 15 and 17 count as at least 0 once shown.
     const float agi = out.adjustedGrossIncome;
-    out.medicalDeduction = aboveFloor(r.medicalGross, agi, kMedicalFloorRate);
-    out.miscDeduction = aboveFloor(r.miscGross, agi, kMiscFloorRate);
+    out.medicalDeduction = aboveFloor(r.medicalGross, agi, law.medicalFloorRate);
+    out.miscDeduction = aboveFloor(r.miscGross, agi, law.miscFloorRate);
     const float personalInterest = notBelowZero(r.personalInterest);
     out.personalInterestMemo = personalInterestMemo(personalInterest);
     out.itemizedDeductions = itemizedTotal(
@@ -30,19 +36,45 @@ TaxLines computeReturn(const TaxReturn& r) {
          notBelowZero(r.charitableContributions), notBelowZero(r.casualtyLosses), out.miscDeduction,
          notBelowZero(r.movingExpenses)});
     const DeductionChoice choice =
-        chooseDeduction(r.filingStatus, out.itemizedDeductions, r.ageBlindIncrease);
+        chooseDeduction(r.filingStatus, out.itemizedDeductions, r.ageBlindIncrease, law);
     out.standardDeduction = choice.standard;
     out.standardDeductionUsed = choice.standardUsed;
     out.totalDeductions = choice.total;
     // Page 4.
-    out.exemptionAmount = exemptionAmount(r.exemptionPersons);
+    out.exemptionAmount = exemptionAmount(r.exemptionPersons, law);
     out.taxableIncome = taxableIncome(agi, out.totalDeductions, out.exemptionAmount);
     if (const std::optional<TaxDue> due =
-            computeTax(r.filingStatus, out.taxableIncome, r.exemptionPersons)) {
+            computeTax(r.filingStatus, out.taxableIncome, r.exemptionPersons, law)) {
         out.taxLiability = due->tax.value_or(0);
         out.bracket = due->bracket;
     }
     return out;
+}
+
+}  // namespace
+
+TaxLines computeReturn(const TaxReturn& r) { return compute(r, kTaxLaw1990); }
+
+TaxLines computeReturn(const TaxReturn& r, const TaxLaw& law) { return compute(r, law); }
+
+Credits computeCredits(const TaxReturn& r, const TaxLines& lines, const CreditInput& in) {
+    return computeCredits(r, lines, in, kTaxLaw1990);
+}
+
+Credits computeCredits(const TaxReturn& r, const TaxLines& lines, const CreditInput& in,
+                       const TaxLaw& law) {
+    Credits c;
+    const double tax = lines.taxLiability;
+    if (r.filingStatus != FilingStatus::MarriedSeparately) {
+        const double agi = lines.adjustedGrossIncome;
+        c.careCredit =
+            std::min(careCredit(in.careExpenses, in.dependents, agi, in.careEarningsLimit, law.law),
+                     std::max(tax, 0.0));
+        if (in.dependents > 0)
+            c.earnedIncomeCredit = earnedIncomeCredit(in.earnedIncome, agi, law.law);
+    }
+    c.taxAfterCredits = cents(std::max(tax - c.careCredit, 0.0) - c.earnedIncomeCredit);
+    return c;
 }
 
 }  // namespace quorvale

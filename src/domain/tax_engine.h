@@ -1,30 +1,37 @@
 #pragma once
 // The tax engine: from the typed lines of a 1990 return to every derived line, as a case walked
-// forward through the four form pages gives them. A pure function of its input: no screen, no
-// session, no allocation; the pages, the printed estimate and the tools beside the screens all
-// compute through it.
+// forward through the four form pages gives them. A pure function of its input and of the law
+// (law1990.h; the 1990 law unless another is given): no screen, no session, no allocation; the
+// pages, the printed estimate and the tools beside the screens all compute through it.
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
+#include "domain/law1990.h"
+
 namespace quorvale {
+
+// A law in the engine's form (tax_law.h): taxLawOf(law) makes one, kTaxLaw1990 is 1990's.
+struct TaxLaw;
 
 // What a return is made of: the filing status and the lines as a case holds them once typed
 // (line 4 a loss already cut to its tenth, line 12 the counted tenth, lines 7 and 15 without
-// their sign), the persons of line 19 and the age and blindness increase.
+// their sign), the persons of line 19 and the age and blindness increase. Line 3 may hold a
+// net capital loss larger than the law lets count: the engine counts it up to the limit.
 struct TaxReturn {
-    int filingStatus = 0;           // 1 to 4; any other has no schedule and no standard deduction
-    float wages = 0;                // line 1
-    float interestDividends = 0;    // line 2
-    float capitalGainLoss = 0;      // line 3
-    float passiveIncomeLoss = 0;    // line 4
-    float otherIncome = 0;          // line 5
-    float retirementDeduction = 0;  // line 7
-    float medicalGross = 0;         // line 9, typed at 100%
-    float taxesPaid = 0;            // line 10
-    float mortgageInterest = 0;     // line 11
-    float personalInterest = 0;     // line 12
-    float investmentInterest = 0;   // line 13
+    // 1 to 4; any other has no schedule and no standard deduction
+    FilingStatus filingStatus = FilingStatus::None;
+    float wages = 0;                    // line 1
+    float interestDividends = 0;        // line 2
+    float capitalGainLoss = 0;          // line 3
+    float passiveIncomeLoss = 0;        // line 4
+    float otherIncome = 0;              // line 5
+    float retirementDeduction = 0;      // line 7
+    float medicalGross = 0;             // line 9, typed at 100%
+    float taxesPaid = 0;                // line 10
+    float mortgageInterest = 0;         // line 11
+    float personalInterest = 0;         // line 12
+    float investmentInterest = 0;       // line 13
     float charitableContributions = 0;  // line 14
     float casualtyLosses = 0;           // line 15
     float miscGross = 0;                // line 16, typed at 100%
@@ -44,6 +51,7 @@ struct Bracket {
 
 // Every derived line of a return.
 struct TaxLines {
+    float capitalGainLoss = 0;      // line 3 as it counts: a loss no larger than the limit
     float totalIncome = 0;          // line 6
     float adjustedGrossIncome = 0;  // line 8
     float medicalDeduction = 0;     // line 9
@@ -70,5 +78,26 @@ struct TaxDue {
 // The whole return. The steps of each page are in line_rules.h, standard_deduction.h and
 // rate_schedule.h; this is them in page order.
 TaxLines computeReturn(const TaxReturn& r);
+TaxLines computeReturn(const TaxReturn& r, const TaxLaw& law);
+
+// What the credits of the law need beyond the return: the form has no lines for them.
+struct CreditInput {
+    int dependents = 0;            // the dependents claimed (line 19 less self and spouse)
+    double earnedIncome = 0;       // the earnings the earned income credit counts
+    double careExpenses = 0;       // child and dependent care expenses paid
+    double careEarningsLimit = 0;  // the care expenses count up to these earnings (the lower
+                                   // spouse's on a joint return)
+};
+// The credits of a computed return and the tax after them.
+struct Credits {
+    double careCredit = 0;          // no more than the tax of line 21
+    double earnedIncomeCredit = 0;  // refundable
+    double taxAfterCredits = 0;     // line 21 less the care credit (not below 0), less the
+                                    // earned income credit; negative when it is refunded
+};
+// Neither credit on a separate return; the earned income credit only with a dependent.
+Credits computeCredits(const TaxReturn& r, const TaxLines& lines, const CreditInput& in);
+Credits computeCredits(const TaxReturn& r, const TaxLines& lines, const CreditInput& in,
+                       const TaxLaw& law);
 
 }  // namespace quorvale

@@ -148,7 +148,8 @@ TEST(Taxsim, StatusesAndPersons) {
     for (const Case& c : {Case{1, 0, 2, 1}, Case{1, 3, 4, 4}, Case{2, 0, 1, 2}, Case{2, 2, 1, 4},
                           Case{3, 0, 4, 1}, Case{6, 1, 3, 2}}) {
         const FormReturn f = formReturn(row({{Mstat, c.mstat}, {Depx, c.depx}}));
-        EXPECT_EQ(f.form.filingStatus, c.status) << c.mstat << " " << c.depx;
+        EXPECT_EQ(f.form.filingStatus, filingStatusOf(static_cast<float>(c.status)))
+            << c.mstat << " " << c.depx;
         EXPECT_EQ(f.form.exemptionPersons, c.persons) << c.mstat << " " << c.depx;
     }
     // The spouse's age counts on a joint return only.
@@ -178,12 +179,12 @@ TEST(Taxsim, CreditRules) {
     EXPECT_EQ(careCredit(6000, 2, 9000, 1000), 300);
     EXPECT_EQ(careCredit(6000, 0, 9000, 50000), 0);
     // taxableSocialSecurity(benefits, other income, status).
-    EXPECT_EQ(taxableSocialSecurity(10000, 20000, 2), 0);
-    EXPECT_EQ(taxableSocialSecurity(10000, 22000, 2), 1000);
-    EXPECT_EQ(taxableSocialSecurity(10000, 60000, 2), 5000);
-    EXPECT_EQ(taxableSocialSecurity(10000, 30000, 1), 1500);
-    EXPECT_EQ(taxableSocialSecurity(10000, 0, 3), 2500);
-    EXPECT_EQ(taxableSocialSecurity(-100, 90000, 2), 0);
+    EXPECT_EQ(taxableSocialSecurity(10000, 20000, filingStatusOf(2)), 0);
+    EXPECT_EQ(taxableSocialSecurity(10000, 22000, filingStatusOf(2)), 1000);
+    EXPECT_EQ(taxableSocialSecurity(10000, 60000, filingStatusOf(2)), 5000);
+    EXPECT_EQ(taxableSocialSecurity(10000, 30000, filingStatusOf(1)), 1500);
+    EXPECT_EQ(taxableSocialSecurity(10000, 0, filingStatusOf(3)), 2500);
+    EXPECT_EQ(taxableSocialSecurity(-100, 90000, filingStatusOf(2)), 0);
 }
 
 TEST(Taxsim, RowChecks) {

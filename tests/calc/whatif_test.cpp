@@ -20,7 +20,7 @@ namespace {
 
 TaxReturn singleFiler() {
     TaxReturn r;
-    r.filingStatus = 2;
+    r.filingStatus = FilingStatus::Single;
     r.exemptionPersons = 1;  // with the 3,250 standard deduction, 5,300 below the wages
     return r;
 }

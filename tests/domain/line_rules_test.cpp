@@ -124,7 +124,7 @@ TEST(LineRules, ExemptionCounts) {
         {2, -3, CountCheck::TooFew},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(checkExemptionCount(c.status, c.persons), c.expected)
+        EXPECT_EQ(checkExemptionCount(filingStatusOf(c.status), c.persons), c.expected)
             << c.status << " " << c.persons;
 }
 

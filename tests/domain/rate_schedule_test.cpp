@@ -164,17 +164,17 @@ TEST(RateSchedule, NoScheduleOutsideStatusesOneToFour) {
         EXPECT_EQ(s.bracket.beginsText, "b");
         EXPECT_EQ(s.bracket.description, "d");
     }
-    EXPECT_FALSE(scheduleTax(0, 30000, 1));
+    EXPECT_FALSE(scheduleTax(filingStatusOf(0), 30000, 1));
 }
 
 TEST(RateSchedule, DamagedNumbersGiveNoCrash) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    EXPECT_TRUE(std::isnan(*scheduleTax(2, nan, 1)->tax));
-    EXPECT_EQ(*scheduleTax(2, inf, 1)->tax, inf);
-    EXPECT_EQ(scheduleTax(2, 1e38f, 1)->ratePercent, 28);
+    EXPECT_TRUE(std::isnan(*scheduleTax(filingStatusOf(2), nan, 1)->tax));
+    EXPECT_EQ(*scheduleTax(filingStatusOf(2), inf, 1)->tax, inf);
+    EXPECT_EQ(scheduleTax(filingStatusOf(2), 1e38f, 1)->ratePercent, 28);
     // A count that is no number does not cap the recapture.
-    EXPECT_NEAR(*scheduleTax(2, 97720, nan)->tax, 27333.60 + 28 + 5, kCent);
+    EXPECT_NEAR(*scheduleTax(filingStatusOf(2), 97720, nan)->tax, 27333.60 + 28 + 5, kCent);
 }
 
 }  // namespace

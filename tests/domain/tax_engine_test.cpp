@@ -89,7 +89,7 @@ TEST(TaxEngine, GivesEveryLineThePagesGive) {
 // Worked values, checked by hand.
 TEST(TaxEngine, WorkedReturns) {
     TaxReturn single;
-    single.filingStatus = 2;
+    single.filingStatus = FilingStatus::Single;
     single.wages = 37350;  // less 3,250 standard and 2,050 for one person: 32,050 taxable
     single.exemptionPersons = 1;
     TaxLines l = computeReturn(single);
@@ -103,7 +103,7 @@ TEST(TaxEngine, WorkedReturns) {
     EXPECT_EQ(l.bracket.beginsText, "$19,450");
 
     TaxReturn joint;
-    joint.filingStatus = 1;
+    joint.filingStatus = FilingStatus::MarriedJointly;
     joint.wages = 60000;
     joint.retirementDeduction = 2000;  // line 8 58,000
     joint.medicalGross = 5350;         // 5,350 - 4,350 = 1,000

@@ -93,7 +93,7 @@ TEST(ExportPage4, TheDerivedLinesAreWhatPage4HoldsForTheCaseCalledUp) {
         const nlohmann::json& exported = doc["cases"][k - 1];
         EXPECT_EQ(exported["caseNumber"], k);
         // The case called up answers the age and blindness questions of its status with no.
-        const std::string answers = cases[k - 1].status() == 1 ? "NNNN " : "NN ";
+        const std::string answers = cases[k - 1].jointReturn() ? "NNNN " : "NN ";
         const testing::Run r =
             runScript(kToNamePrompt + std::to_string(k) + "{Enter}{F1}" + answers + "{F1}{F1}{F1}");
         ASSERT_EQ(r.context(), 5000) << dump(r.screen());

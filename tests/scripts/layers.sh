@@ -2,7 +2,9 @@
 # The layers point one way: console <- domain <- calc <- screens <- app <- cli, with the terminal
 # and sound back ends on the console. Every include of a project header is checked against what
 # its folder may use (a folder is the first level under src/, or the second under src/screens/
-# and src/console/); the tax engine's header includes nothing of the project at all.
+# and src/console/); the tax engine's header includes nothing of the project but the law's
+# parameters (src/domain/law1990.h, which itself includes standard headers only), so that every
+# caller of the engine sees the law's types and no more.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 declare -A may=(
@@ -48,8 +50,12 @@ while IFS= read -r file; do
     folder_of "$dir"
   done | sort -u)
 done < <(find "$root/src" -name '*.h' -o -name '*.cpp')
-if grep -q '^#include "' "$root/src/domain/tax_engine.h"; then
-  echo "src/domain/tax_engine.h includes a header of the project" >&2
+if grep '^#include "' "$root/src/domain/tax_engine.h" | grep -qv '^#include "domain/law1990.h"$'; then
+  echo "src/domain/tax_engine.h includes a header of the project other than domain/law1990.h" >&2
+  bad=1
+fi
+if grep -q '^#include "' "$root/src/domain/law1990.h"; then
+  echo "src/domain/law1990.h includes a header of the project" >&2
   bad=1
 fi
 exit $bad

@@ -137,8 +137,8 @@ void openWorksheet(Session& s) {
     w.rowBase = 0;
     drawWorksheetScreen(s);
     const bool exemptions = onPage4(s);
-    const int status = s.tc.status();
-    if (exemptions && status >= 1) {
+    const bool status = isFilingStatus(s.tc.status());
+    if (exemptions && status) {
         w.itemText[1] = s.tc.jointReturn() ? "SELF AND SPOUSE" : "SELF           ";
         w.itemAmount[1] = s.tc.jointReturn() ? 2.0f : 1.0f;
     }
@@ -154,7 +154,7 @@ void openWorksheet(Session& s) {
         }
         const int row = 2 - w.rowBase + w.itemNo;
         e.fieldRow = row;
-        if (exemptions && w.itemNo == 1 && status >= 1) {
+        if (exemptions && w.itemNo == 1 && status) {
             sc.at(row, 3).writeLine(number(1));
             sc.at(row, 6).writeLine(w.itemText[1]);
             sc.at(row, 37).writeLine(plainNumber(w.itemAmount[1]));

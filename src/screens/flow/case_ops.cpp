@@ -18,6 +18,7 @@ void clearCase(Session& s) {
     for (float* amount : {&tc.wages,
                           &tc.interestDividends,
                           &tc.capitalGainLoss,
+                          &tc.capitalLossGross,
                           &tc.passiveIncomeLoss,
                           &tc.passiveLossGross,
                           &tc.otherIncome,
@@ -45,6 +46,8 @@ void clearCase(Session& s) {
 }
 
 void markLoaded(Session& s) {
+    // The memo of line 3 belongs to the case typed before: the stored line 3 is what counts.
+    s.tc.capitalLossGross = 0;
     for (int line = 1; line <= 19; ++line) s.tc.lineEntered[line] = true;
     s.tc.recordLoaded = true;
 }

@@ -26,6 +26,32 @@ void notePassiveLosses(Session& s) {
     sc.setColours(15, 9, 9);
 }
 
+// Line 3: a net capital loss counts up to the limit of the status. A loss the limit cut keeps
+// the amount as typed in its memo for as long as the case is in memory, so that the count
+// follows the status should it change, and a case from the file that holds a larger loss (or
+// was stored under another status) counts as the engine counts it.
+void capitalLossRule(Session& s) { applyCapitalLossRule(s.tc, s.tc.capitalGainLoss); }
+
+void countCapitalLoss(Session& s) {
+    TaxCase& tc = s.tc;
+    applyCapitalLossRule(tc, capitalLossCut(tc) ? tc.capitalLossGross : tc.capitalGainLoss);
+}
+
+// Over the label, as line 4's memo: the loss as typed and the limit that cut it.
+void showCapitalLossMemo(Session& s) {
+    ScreenBuffer& sc = s.con.screen();
+    const TaxCase& tc = s.tc;
+    if (!capitalLossCut(tc)) return;
+    sc.setColours(15, 9);
+    sc.at(6, 5).write("Loss Typed $ " + plainNumber(tc.capitalLossGross) + "Limit $" +
+                      plainNumber(static_cast<float>(capitalLossLimit(tc.status()))));
+}
+
+void line3Notes(Session& s) {
+    showCapitalLossMemo(s);
+    notePassiveLosses(s);
+}
+
 void placeBesideLine4(Session& s) { s.con.screen().at(8, 55); }
 
 void passiveLossRule(Session& s) { applyPassiveLossRule(s.tc, s.tc.passiveIncomeLoss); }
@@ -52,7 +78,9 @@ const std::array<FormLine, 5> kLines = {{
      .row = 6,
      .label = lineLabel(3),
      .value = &TaxCase::capitalGainLoss,
-     .afterShow = notePassiveLosses},
+     .atEntry = capitalLossRule,
+     .beforeShow = countCapitalLoss,
+     .afterShow = line3Notes},
     // A loss carried back from a worksheet is cut to one tenth like a typed one.
     {.number = 4,
      .row = 8,

@@ -12,6 +12,7 @@
 #include "screens/entry/worksheet.h"
 #include "screens/flow/dispatch.h"
 #include "screens/flow/frames.h"
+#include "screens/flow/law_texts.h"
 #include "screens/flow/session.h"
 #include "screens/form/form_page.h"
 #include "screens/form/pages.h"
@@ -57,7 +58,8 @@ void showResaveReminder(Session& s, float before, float now) {
         sc.colours(16, 12).at(4, 56).write(std::string(1, 27) + "Possible Audit Flag");
         sc.setColours(15, 9, 9);
     }
-    sc.at(4, 17).write(plainNumber(tc.exemptionPersons) + "times $2,050 equals " + "    $ ");
+    sc.at(4, 17).write(plainNumber(tc.exemptionPersons) + "times " + exemptionEachText() +
+                       " equals " + "    $ ");
     sc.at(5, 50).repeat(' ', 28);
     sc.at(4, 45).write(formatMask(tc.exemptionAmount, "#,###,###"));
     s.run.cursorShown = false;
@@ -130,7 +132,7 @@ void showResaveReminder(Session& s, float before, float now) {
     TaxCase& tc = s.tc;
     bool refused = pending != kNone;  // the field now shows a refused count or a refusal
     for (;;) {
-        sc.colours(14, 9).at(4, 56).write("*$2,050 each exemption.");
+        sc.colours(14, 9).at(4, 56).write("*" + exemptionEachText() + " each exemption.");
         sc.at(5, 25).write("See Tax Publication -501 For Information on Exemptions");
         sc.setColours(15, 9);
         Refusal refusal = kNone;
@@ -152,7 +154,7 @@ void showResaveReminder(Session& s, float before, float now) {
                 keep = !refused && fieldShowsDrawn(s, formatMask(exemptionAmount(toSingle(persons)),
                                                                  "#,###,###"));
                 if (!keep) persons = leadingNumber(s.entry.fieldText);
-                refusal = keep ? kNone : refusalOf(checkExemptionCount(tc.filingStatus, persons));
+                refusal = keep ? kNone : refusalOf(checkExemptionCount(tc.status(), persons));
                 // A worksheet's refused count is shown on the page, drawn again.
                 if (refusal != kNone && tc.lineFromWorksheet[19])
                     goToPage(Screen::Page4, PageEntry::Redraw, refusal);
@@ -200,7 +202,7 @@ void showResaveReminder(Session& s, float before, float now) {
     openWorksheet(s);
     const double persons = leadingNumber(s.entry.fieldText);
     tc.lineFromWorksheet[19] = true;
-    const Refusal refusal = refusalOf(checkExemptionCount(tc.filingStatus, persons));
+    const Refusal refusal = refusalOf(checkExemptionCount(tc.status(), persons));
     if (refusal == kNone) {
         tc.exemptionPersons = toSingle(persons);
         tc.lineEntered[19] = true;
@@ -245,8 +247,7 @@ void showResaveReminder(Session& s, float before, float now) {
     drawFormHeader(s);
     sc.colours(9, 7).at(3, 16).write(" E S T I M A T E D   T A X    L I A B I L I T Y ");
     sc.setColours(15, 9);
-    const int status = s.tc.status();
-    if (status < 1 || status > 4) askForFilingStatus(s);
+    if (!isFilingStatus(s.tc.status())) askForFilingStatus(s);
     s.entry.fieldRow = 4;
     if (refusal == kNone && (s.tc.lineFromWorksheet[19] || s.tc.lineEntered[19])) {
         sc.colours(15, 9, 9).at(4, 3).write(kLine19Label);

@@ -6,6 +6,7 @@
 #include "console/number_forms.h"
 #include "domain/form_lines.h"
 #include "screens/flow/frames.h"
+#include "screens/flow/law_texts.h"
 #include "screens/flow/session.h"
 
 namespace quorvale {
@@ -134,7 +135,7 @@ std::string buildEstimateReport(const Session& s) {
         .text(printedLineLabel(19))
         .skip(2)
         .plain(tc.exemptionPersons)
-        .text("times $2,050 equals ")
+        .text("times " + exemptionEachText() + " equals ")
         .text(" $ ")
         .mask(tc.exemptionAmount, kNine);
     if (tc.exemptionPersons > 10) w.text(" Audit Flag?");
@@ -160,9 +161,7 @@ std::string buildEstimateReport(const Session& s) {
         .end();
     int closingLines = 4;
     if (tc.standardDeductionUsed) {
-        w.text("(a-")
-            .text("Standard Deduction; Married Filing Jointly $5450, Single Filers $3250, ")
-            .end();
+        w.text("(a-").text(standardDeductionNoteText()).end();
         closingLines = 3;
     }
     for (int i = 0; i < closingLines; ++i) w.line();

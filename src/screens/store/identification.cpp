@@ -41,8 +41,8 @@ constexpr StatusTexts kStatusTexts[] = {
 constexpr int kChoiceRows[] = {9, 12, 14, 16};
 
 const StatusTexts* textsFor(const TaxCase& tc) {
-    const int status = tc.status();
-    return status >= 1 && status <= 4 ? &kStatusTexts[status - 1] : nullptr;
+    const FilingStatus status = tc.status();
+    return isFilingStatus(status) ? &kStatusTexts[static_cast<int>(status) - 1] : nullptr;
 }
 
 const std::string kLeftArrow(1, 27);

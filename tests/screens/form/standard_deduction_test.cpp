@@ -20,8 +20,9 @@ TEST(StandardDeduction, TableByFilingStatus) {
     } rows[] = {{1, 5450, 650}, {2, 3250, 800}, {3, 2725, 650}, {4, 4750, 800},
                 {0, 0, 0},      {-1, 0, 0},     {5, 0, 0}};
     for (const auto& r : rows) {
-        EXPECT_EQ(standardDeduction(r.status), r.standard) << r.status;
-        EXPECT_EQ(ageBlindUnit(r.status), r.unit) << r.status;
+        EXPECT_EQ(standardDeduction(filingStatusOf(static_cast<float>(r.status))), r.standard)
+            << r.status;
+        EXPECT_EQ(ageBlindUnit(filingStatusOf(static_cast<float>(r.status))), r.unit) << r.status;
     }
 }
 

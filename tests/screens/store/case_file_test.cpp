@@ -176,7 +176,7 @@ TEST(CaseFile, DamagedFilesAreReadWithoutACrash) {
     TaxCase back;
     loadCase(back, recordFromCase(odd));
     EXPECT_TRUE(std::isnan(back.filingStatus));
-    EXPECT_EQ(back.status(), -1);
+    EXPECT_FALSE(isFilingStatus(back.status()));
     EXPECT_TRUE(std::isinf(back.wages));
     EXPECT_EQ(back.otherIncome, 1e38f);
 }

@@ -1,0 +1,210 @@
+#pragma once
+// The 1990 law as data: every figure of the law that the engine, the pages and the tools use,
+// one record per parameter, with a value for each filing status where the law has one. Each
+// figure is written here and nowhere else; the schedules, the standard deduction, the line rules
+// and the credits are built from these records. Only standard headers: the engine's header
+// includes this one.
+#include <array>
+
+namespace quorvale {
+
+// The four filing statuses of 1990, and what a case holds before one is chosen.
+enum class FilingStatus : int {
+    None = 0,            // no status chosen (or a stored value below 1 or no number at all)
+    MarriedJointly = 1,  // and qualified widow(er)s
+    Single = 2,
+    MarriedSeparately = 3,
+    HeadOfHousehold = 4,
+    Unknown = 5,  // a stored value above 1 that is no status (a damaged or hand-made file)
+};
+
+// Whether the status is one of the four the law knows.
+constexpr bool isFilingStatus(FilingStatus s) {
+    return s >= FilingStatus::MarriedJointly && s <= FilingStatus::HeadOfHousehold;
+}
+
+// The status a stored number stands for: the one conversion from the single a case and its
+// record hold. 1 to 4 are the statuses and 0 is none; a damaged value (7.5, 5, NaN, -1) is
+// Unknown when it is above 1 and None otherwise, so that every rule that asks "joint?" or
+// "above 1?" of the stored number answers as it always has.
+constexpr FilingStatus filingStatusOf(float stored) {
+    for (int s = 0; s <= 4; ++s)
+        if (stored == static_cast<float>(s)) return static_cast<FilingStatus>(s);
+    return stored > 1 ? FilingStatus::Unknown : FilingStatus::None;
+}
+
+// A value for each filing status, in the order of the statuses.
+template <class T>
+struct ByStatus {
+    T joint;
+    T single;
+    T separate;
+    T head;
+
+    // For one of the four statuses (isFilingStatus).
+    constexpr const T& of(FilingStatus s) const {
+        switch (s) {
+            case FilingStatus::MarriedJointly:
+                return joint;
+            case FilingStatus::Single:
+                return single;
+            case FilingStatus::MarriedSeparately:
+                return separate;
+            default:
+                return head;
+        }
+    }
+};
+
+struct Law {
+    // Line 19: the amount of each exemption.
+    double exemptionAmount;
+    // Line 18: the standard deduction, and what each yes of the age and blindness questions adds
+    // (married: statuses 1 and 3; unmarried: 2 and 4).
+    ByStatus<double> standardDeduction;
+    struct {
+        double married;
+        double unmarried;
+    } ageBlindAmount;
+    // The rates, lowest first, and for each status the amount where the second rate begins.
+    std::array<double, 2> rates;
+    ByStatus<std::array<double, 1>> bracketLimit;
+    // The surtax on taxable income above its start recaptures first the benefit of the lower
+    // rate (surtaxBandRecapture) and then, above that band, top rate x exemptionAmount for each
+    // person claimed.
+    double surtaxRate;
+    ByStatus<double> surtaxStart;
+    ByStatus<double> surtaxBandRecapture;
+    // Lines 9 and 16: the floors, fractions of line 8.
+    double medicalFloorRate;
+    double miscFloorRate;
+    // Line 4: the part of a passive loss that counts; line 12: the part of personal interest.
+    double passiveLossFraction;
+    double personalInterestFraction;
+    // Line 3: the most of a net capital loss that counts in a year.
+    struct {
+        double separate;
+        double other;
+    } capitalLossLimit;
+    // The earned income credit: rate x the smaller of earned income and the limit, at most the
+    // maximum, less phaseOutRate x the larger of AGI and earned income above phaseOutStart.
+    struct {
+        double rate;
+        double earnedLimit;
+        double maximum;
+        double phaseOutStart;
+        double phaseOutRate;
+    } eitc;
+    // The child and dependent care credit: expenses up to the limit for one dependent or for
+    // two or more, at the maximum rate, one step lower for each phaseDownStep of AGI (or part of
+    // one) above phaseDownStart, never below the minimum rate.
+    struct {
+        double oneDependentLimit;
+        double moreDependentsLimit;
+        double maximumRate;
+        double minimumRate;
+        double rateStep;
+        double phaseDownStart;
+        double phaseDownStep;
+    } careCredit;
+    // Social security benefits are taxable as far as other income and half the benefits exceed
+    // the base.
+    ByStatus<double> socialSecurityBase;
+};
+
+inline constexpr Law kLaw1990{
+    .exemptionAmount = 2050,
+    .standardDeduction = {.joint = 5450, .single = 3250, .separate = 2725, .head = 4750},
+    .ageBlindAmount = {.married = 650, .unmarried = 800},
+    .rates = {0.15, 0.28},
+    .bracketLimit = {.joint = {32450}, .single = {19450}, .separate = {16225}, .head = {26050}},
+    .surtaxRate = 0.05,
+    .surtaxStart = {.joint = 78400, .single = 47050, .separate = 39200, .head = 67200},
+    // A separate return recaptures the joint return's band benefit.
+    .surtaxBandRecapture = {.joint = 4218.50,
+                            .single = 2528.50,
+                            .separate = 4218.50,
+                            .head = 3386.50},
+    .medicalFloorRate = 0.075,
+    .miscFloorRate = 0.02,
+    .passiveLossFraction = 0.1,
+    .personalInterestFraction = 0.1,
+    .capitalLossLimit = {.separate = 1500, .other = 3000},
+    .eitc = {.rate = 0.14,
+             .earnedLimit = 6810,
+             .maximum = 953,
+             .phaseOutStart = 10730,
+             .phaseOutRate = 0.10},
+    .careCredit = {.oneDependentLimit = 2400,
+                   .moreDependentsLimit = 4800,
+                   .maximumRate = 0.30,
+                   .minimumRate = 0.20,
+                   .rateStep = 0.01,
+                   .phaseDownStart = 10000,
+                   .phaseDownStep = 2000},
+    .socialSecurityBase = {.joint = 32000, .single = 25000, .separate = 0, .head = 25000},
+};
+
+// --- The schedules the records make --------------------------------------------------------
+
+namespace law {
+
+// A decimal held to the cent: drops the binary noise of products and quotients of decimals.
+constexpr double cents(double x) {
+    const long long c = static_cast<long long>(x < 0 ? x * 100 - 0.5 : x * 100 + 0.5);
+    return static_cast<double>(c) / 100;
+}
+// A rate held to a millionth (0.28 + 0.05 is 0.33, not 0.33000000000000007).
+constexpr double rate(double x) {
+    const long long c = static_cast<long long>(x < 0 ? x * 1e6 - 0.5 : x * 1e6 + 0.5);
+    return static_cast<double>(c) / 1e6;
+}
+
+// The four bands of a status: upper limits of bands 1 to 3 (band 4 has none), the tax at each
+// band's lower limit, and the rate of each band (band 4 adds the exemption recapture).
+struct Bands {
+    std::array<double, 3> limits;
+    std::array<double, 4> bases;
+    std::array<double, 4> rates;
+};
+
+constexpr Bands bandsOf(const Law& law, FilingStatus s) {
+    const double low = law.rates[0];
+    const double top = law.rates[1];
+    const double surtaxed = rate(top + law.surtaxRate);
+    const double l1 = law.bracketLimit.of(s)[0];
+    const double l2 = law.surtaxStart.of(s);
+    // The band where the surtax recaptures the lower rate's benefit ends when it is all back.
+    const double l3 =
+        law.surtaxRate > 0 ? cents(l2 + law.surtaxBandRecapture.of(s) / law.surtaxRate) : l2;
+    Bands b{{l1, l2, l3}, {}, {low, top, surtaxed, top}};
+    b.bases[1] = cents(low * l1);
+    b.bases[2] = cents(b.bases[1] + top * (l2 - l1));
+    b.bases[3] = cents(b.bases[2] + surtaxed * (l3 - l2));
+    return b;
+}
+
+// Above band 3 the exemptions are recaptured: the top rate of each exemption, per person.
+constexpr double recapturePerPerson(const Law& law) {
+    return cents(law.rates[1] * law.exemptionAmount);
+}
+
+}  // namespace law
+
+// The 1990 schedules as they are printed: the records make exactly these.
+static_assert(law::bandsOf(kLaw1990, FilingStatus::MarriedJointly).limits[2] == 162770);
+static_assert(law::bandsOf(kLaw1990, FilingStatus::Single).limits[2] == 97620);
+static_assert(law::bandsOf(kLaw1990, FilingStatus::MarriedSeparately).limits[2] == 123570);
+static_assert(law::bandsOf(kLaw1990, FilingStatus::HeadOfHousehold).limits[2] == 134930);
+static_assert(law::bandsOf(kLaw1990, FilingStatus::MarriedJointly).bases ==
+              std::array<double, 4>{0, 4867.50, 17733.50, 45575.60});
+static_assert(law::bandsOf(kLaw1990, FilingStatus::Single).bases ==
+              std::array<double, 4>{0, 2917.50, 10645.50, 27333.60});
+static_assert(law::bandsOf(kLaw1990, FilingStatus::MarriedSeparately).bases ==
+              std::array<double, 4>{0, 2433.75, 8866.75, 36708.85});
+static_assert(law::bandsOf(kLaw1990, FilingStatus::HeadOfHousehold).bases ==
+              std::array<double, 4>{0, 3907.50, 15429.50, 37780.40});
+static_assert(law::bandsOf(kLaw1990, FilingStatus::Single).rates[2] == 0.33);
+static_assert(law::recapturePerPerson(kLaw1990) == 574);
+
+}  // namespace quorvale
