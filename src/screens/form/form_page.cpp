@@ -194,6 +194,11 @@ bool waitAtPage4End(Session& s) {
     } else {
         e.profiles[1] = profiles::kPage4EndNew;
     }
+    // Once, after printing: where the estimate went.
+    if (!s.run.page4Note.empty()) {
+        sc.colours(14, 9).at(22, 3).write(s.run.page4Note);
+        s.run.page4Note.clear();
+    }
     sc.setCursorVisible(false);
     sc.setColours(14, 9, 9);
     editField(s);
