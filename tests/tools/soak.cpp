@@ -429,21 +429,24 @@ private:
                          {45, [&] { return ch(chance(0.8) ? 'N' : 'n'); }},
                          {15, any}});
         if (screen == "page1" || screen == "page2" || screen == "page3")
-            return pick(
-                {{35, [&] { return planned((chance(0.1) ? "-" : "") + digits(0, 250000)); }},
-                 {25, enter},
-                 {12, [&] { return fn(keys::kF1); }},
-                 {5, [&] { return fn(keys::kF2); }},
-                 {3, [&] { return fn(keys::kF3); }},
-                 {3, [&] { return fn(keys::kF4); }},
-                 {1.5, [&] { return fn(keys::kF5); }},
-                 {5, [&] { return ch(chance(0.5) ? 'Y' : 'N'); }},
-                 {3, [&] { return ch(chance(0.5) ? '\x1b' : '\b'); }},
-                 {0.5, [&] { return fn(keys::kF6); }},
-                 {0.5, [&] { return fn(keys::kAltP); }},
-                 {0.3, [&] { return fn(keys::kF7); }},
-                 {0.05, [&] { return fn(keys::kF8); }},
-                 {5.65, any}});
+            return pick({{35,
+                          [&] {
+                              return planned(
+                                  std::string(chance(0.1) ? "-" : "").append(digits(0, 250000)));
+                          }},
+                         {25, enter},
+                         {12, [&] { return fn(keys::kF1); }},
+                         {5, [&] { return fn(keys::kF2); }},
+                         {3, [&] { return fn(keys::kF3); }},
+                         {3, [&] { return fn(keys::kF4); }},
+                         {1.5, [&] { return fn(keys::kF5); }},
+                         {5, [&] { return ch(chance(0.5) ? 'Y' : 'N'); }},
+                         {3, [&] { return ch(chance(0.5) ? '\x1b' : '\b'); }},
+                         {0.5, [&] { return fn(keys::kF6); }},
+                         {0.5, [&] { return fn(keys::kAltP); }},
+                         {0.3, [&] { return fn(keys::kF7); }},
+                         {0.05, [&] { return fn(keys::kF8); }},
+                         {5.65, any}});
         if (screen == "page4")
             return pick({{20, [&] { return planned(digits(0, 6)); }},
                          {15, enter},

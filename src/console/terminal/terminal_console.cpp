@@ -95,8 +95,12 @@ std::string resetCodes(bool colours, bool mouse) {
 // a normal end, so that nothing of a resized screen stays behind), keypad and the normal screen.
 std::string restoreCodes(bool colours, bool mouse) {
     // CAN first: it cancels an escape sequence that a crash may have cut short.
-    return "\x18" + resetCodes(colours, mouse) + capability("clear") + capability("rmkx") +
-           capability("rmcup");
+    std::string codes = "\x18";
+    codes += resetCodes(colours, mouse);
+    codes += capability("clear");
+    codes += capability("rmkx");
+    codes += capability("rmcup");
+    return codes;
 }
 
 // Writes all of `bytes`, going on after interruptions; false when the terminal is gone.

@@ -157,7 +157,7 @@ void waitAtPageEnd(Session& s) {
     for (;;) {
         // F1 on the key bar blinks.
         const FunctionKey& next = functionKey(keys::kF1);
-        sc.colours(29, 9).at(24, 1).write(" " + std::string(next.label));
+        sc.colours(29, 9).at(24, 1).write(std::string(" ").append(next.label));
         sc.colours(7, 9).write(next.caption);
         sc.setColours(15, 9, 9);
         e.activeProfile = 1;
