@@ -241,6 +241,12 @@ TerminalConsole::TerminalConsole(const TerminalSettings& settings)
     const char* codeset = nl_langinfo(CODESET);
     const bool unicode =
         codeset && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0);
+    // A locale of one byte a character (ISO-8859-1, KOI8-R ...) has its bytes read by it; a
+    // UTF-8 locale, and the plain ASCII of the C locale (the terminal may well send UTF-8 all the
+    // same), have them read as UTF-8.
+    const bool ascii =
+        codeset && (strcasecmp(codeset, "ANSI_X3.4-1968") == 0 ||
+                    strcasecmp(codeset, "ASCII") == 0 || strcasecmp(codeset, "US-ASCII") == 0);
     std::setlocale(LC_NUMERIC, "C");
     for (int b = 0; b < 256; ++b) {
         const auto code = static_cast<std::uint8_t>(b);
@@ -298,7 +304,7 @@ TerminalConsole::TerminalConsole(const TerminalSettings& settings)
     // decoded here, so that a byte that is no part of a character cannot stop the keyboard.
     WINDOW* input = st.input;
     terminal::InputDecoder::SingleByte singleByte;
-    if (!unicode)
+    if (!unicode && !ascii && MB_CUR_MAX == 1)
         singleByte = [](std::uint8_t b) -> std::optional<char32_t> {
             const char c = static_cast<char>(b);
             wchar_t wc = 0;
