@@ -428,12 +428,14 @@ private:
             return pick({{40, [&] { return ch(chance(0.8) ? 'Y' : 'y'); }},
                          {45, [&] { return ch(chance(0.8) ? 'N' : 'n'); }},
                          {15, any}});
+        // A minus sign or none, then digits. (Appended: GCC 12 warns falsely, -Wrestrict, about
+        // a text joined to a temporary string with "+" in an optimised build.)
+        auto amount = [&] {
+            std::string typed(chance(0.1) ? "-" : "");
+            return planned(typed.append(digits(0, 250000)));
+        };
         if (screen == "page1" || screen == "page2" || screen == "page3")
-            return pick({{35,
-                          [&] {
-                              return planned(
-                                  std::string(chance(0.1) ? "-" : "").append(digits(0, 250000)));
-                          }},
+            return pick({{35, amount},
                          {25, enter},
                          {12, [&] { return fn(keys::kF1); }},
                          {5, [&] { return fn(keys::kF2); }},
