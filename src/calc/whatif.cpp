@@ -286,11 +286,19 @@ std::string svg(const std::vector<Point>& points, const std::vector<BandMark>& m
 
     // The tax, and the marginal rate as steps.
     std::string taxPath, ratePath;
+    // Appended piece by piece (GCC 12 warns falsely, -Wrestrict, about a text joined to a
+    // temporary string with "+" in an optimised build).
+    auto point = [](std::string& path, const std::string& px, const std::string& py) {
+        if (!path.empty()) path += ' ';
+        path += px;
+        path += ',';
+        path += py;
+    };
     for (std::size_t i = 0; i < points.size(); ++i) {
         const Point& p = points[i];
-        taxPath += (i ? " " : "") + num(x(p.value)) + "," + num(yTax(p.tax));
-        if (i) ratePath += " " + num(x(p.value)) + "," + num(yRate(points[i - 1].marginal));
-        ratePath += (i ? " " : "") + num(x(p.value)) + "," + num(yRate(p.marginal));
+        if (i) point(ratePath, num(x(p.value)), num(yRate(points[i - 1].marginal)));
+        point(taxPath, num(x(p.value)), num(yTax(p.tax)));
+        point(ratePath, num(x(p.value)), num(yRate(p.marginal)));
     }
     s += "<polyline fill=\"none\" stroke=\"#1f4e9c\" stroke-width=\"2\" points=\"" + taxPath +
          "\"/>\n";

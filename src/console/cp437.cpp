@@ -66,6 +66,28 @@ constexpr std::array<char, 256> kAscii = {
 
 char32_t toUnicode(std::uint8_t code) { return kGlyphs[code]; }
 
+std::uint8_t toUpper(std::uint8_t code) {
+    if (code >= 'a' && code <= 'z') return static_cast<std::uint8_t>(code - 'a' + 'A');
+    // The lower-case letters above 127 whose capitals the code page has.
+    constexpr struct {
+        std::uint8_t lower, upper;
+    } kPairs[] = {
+        {0x81, 0x9a},  // ü Ü
+        {0x82, 0x90},  // é É
+        {0x84, 0x8e},  // ä Ä
+        {0x86, 0x8f},  // å Å
+        {0x87, 0x80},  // ç Ç
+        {0x91, 0x92},  // æ Æ
+        {0x94, 0x99},  // ö Ö
+        {0xa4, 0xa5},  // ñ Ñ
+        {0xe5, 0xe4},  // σ Σ
+        {0xed, 0xe8},  // φ Φ
+    };
+    for (const auto& p : kPairs)
+        if (p.lower == code) return p.upper;
+    return code;
+}
+
 std::size_t decodeUtf8(std::string_view text, std::size_t i, char32_t& cp) {
     const auto b0 = static_cast<unsigned char>(text[i]);
     std::size_t len = b0 < 0x80         ? 1

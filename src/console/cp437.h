@@ -23,6 +23,10 @@ void appendUtf8(std::string& out, char32_t cp);
 // The byte whose glyph is this code point, if there is one. Plain ASCII maps to itself.
 std::optional<std::uint8_t> fromUnicode(char32_t cp);
 
+// The capital of a lower-case letter where the code page has it (a to z, and é to É, ü to Ü,
+// ñ to Ñ, ç to Ç, ...); every other byte, à among them (the code page has no À), as it is.
+std::uint8_t toUpper(std::uint8_t code);
+
 // A plain-ASCII look-alike of the glyph, for terminals that cannot show Unicode.
 char toAscii(std::uint8_t code);
 

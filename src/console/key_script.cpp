@@ -92,6 +92,15 @@ bool writtenAsItself(std::uint8_t c) {
     return back && *back == c;
 }
 
+// A key name in its braces. (Appended: GCC 12 warns falsely, -Wrestrict, about a text joined to
+// a temporary string with "+" in an optimised build.)
+std::string braced(std::string_view name) {
+    std::string out = "{";
+    out += name;
+    out += '}';
+    return out;
+}
+
 // A key name as an error message quotes it: at most the first 60 characters, cut at a
 // character's boundary.
 std::string quotedName(std::string_view name) {
@@ -101,7 +110,7 @@ std::string quotedName(std::string_view name) {
         ++end, ++characters;
         while (end < name.size() && (static_cast<unsigned char>(name[end]) >> 6) == 2) ++end;
     }
-    return "{" + std::string(name.substr(0, end)) + (end < name.size() ? "...}" : "}");
+    return braced(std::string(name.substr(0, end)) + (end < name.size() ? "..." : ""));
 }
 
 // The message for malformed text at text[i], with the bytes that start it.
@@ -236,12 +245,18 @@ bool isCharacter(const ScriptItem& item) {
 
 std::string keyName(const ScriptItem& item) {
     for (const KeyName& k : kKeyNames)
-        if (sameItem(item, k.item)) return "{" + std::string(k.name) + "}";
+        if (sameItem(item, k.item)) return braced(k.name);
     const std::uint8_t code = item.key.code;
-    if (item.key.extended) return "{" + std::string(kScanName) + " " + std::to_string(code) + "}";
+    auto numbered = [code](std::string_view word) {
+        std::string name(word);
+        name += ' ';
+        name += std::to_string(code);
+        return braced(name);
+    };
+    if (item.key.extended) return numbered(kScanName);
     if (code == 0) throw std::invalid_argument("character 0 has no form in a key script");
     if (writtenAsItself(code)) return {};
-    return "{" + std::string(kCodeName) + " " + std::to_string(code) + "}";
+    return numbered(kCodeName);
 }
 
 std::string formatKeyScript(std::span<const ScriptItem> items) {

@@ -5,9 +5,21 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <string>
+#include <string_view>
 
 namespace quorvale {
 namespace {
+
+// a followed by b. (Built by appending: GCC 12 warns falsely (-Wrestrict) about a text joined
+// to a temporary string with "+" in an optimised build.)
+std::string joined(std::string_view a, std::string_view b) {
+    std::string out;
+    out.reserve(a.size() + b.size());
+    out.append(a);
+    out.append(b);
+    return out;
+}
 
 std::string nonFinite(float value) {
     if (std::isnan(value)) return "NaN";
@@ -38,14 +50,15 @@ std::string unsignedPlain(float value) {
         exponent < 7 && (exponent >= 0 || (exponent >= -3 && count - exponent - 1 <= 7));
     if (!fixed) {
         std::string out(1, digits[0]);
-        if (count > 1) out += "." + digits.substr(1);
+        if (count > 1) out = joined(joined(out, "."), std::string_view(digits).substr(1));
         char exp[16];
         std::snprintf(exp, sizeof exp, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
         return out + exp;
     }
-    if (exponent < 0) return "." + std::string(-exponent - 1, '0') + digits;
+    if (exponent < 0) return joined(joined(".", std::string(-exponent - 1, '0')), digits);
     if (count <= exponent + 1) return digits + std::string(exponent + 1 - count, '0');
-    return digits.substr(0, exponent + 1) + "." + digits.substr(exponent + 1);
+    const std::string_view all(digits);
+    return joined(joined(all.substr(0, exponent + 1), "."), all.substr(exponent + 1));
 }
 
 std::string groupThousands(const std::string& digits) {
@@ -82,24 +95,24 @@ std::string roundedDigits(float value) {
 }  // namespace
 
 std::string joinedNumber(float value) {
-    if (!std::isfinite(value)) return (value < 0 ? "" : " ") + nonFinite(value);
-    return (std::signbit(value) && value != 0 ? "-" : " ") + unsignedPlain(value);
+    if (!std::isfinite(value)) return joined(value < 0 ? "" : " ", nonFinite(value));
+    return joined(std::signbit(value) && value != 0 ? "-" : " ", unsignedPlain(value));
 }
 
-std::string plainNumber(float value) { return joinedNumber(value) + " "; }
+std::string plainNumber(float value) { return joined(joinedNumber(value), " "); }
 
 std::string formatMask(float value, std::string_view mask) {
     const std::size_t width = mask.size();
     std::string text;
     if (!std::isfinite(value)) {
-        text = "%" + nonFinite(value);
+        text = joined("%", nonFinite(value));
     } else {
         std::string digits = roundedDigits(value);
         if (mask.find(',') != std::string_view::npos) digits = groupThousands(digits);
-        if (mask.substr(0, 2) == "$$") digits = "$" + digits;
+        if (mask.substr(0, 2) == "$$") digits = joined("$", digits);
         if (value < 0 && digits.find_first_not_of("$0,") != std::string::npos)
-            digits = "-" + digits;
-        text = digits.size() > width ? "%" + digits : digits;
+            digits = joined("-", digits);
+        text = digits.size() > width ? joined("%", digits) : digits;
     }
     if (text.size() < width) text.insert(0, width - text.size(), ' ');
     return text;

@@ -58,7 +58,7 @@ TEST(TransferCommands, AnImportTheDiskRefusesPartWayLeavesTheFileAsItWas) {
 // Whether /proc/locks shows a process waiting for a lock on the file with this inode.
 bool someoneWaits(ino_t inode) {
     std::ifstream locks("/proc/locks");
-    const std::string file = ":" + std::to_string(inode) + " ";
+    const std::string file = std::string(":").append(std::to_string(inode)).append(" ");
     for (std::string line; std::getline(locks, line);)
         if (line.find("->") != std::string::npos && line.find(file) != std::string::npos)
             return true;

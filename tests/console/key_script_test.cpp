@@ -178,7 +178,7 @@ TEST(KeyScript, FunctionKeysAndNumbersMayBeWrittenLoosely) {
 TEST(KeyScriptNames, TheTableHoldsEveryNameOfTheScriptLanguage) {
     std::set<std::string> expected = {"Enter",  "Esc",  "BkSp",  "Tab",   "Space",
                                       "LBrace", "Snap", "Burst", "/Burst"};
-    for (int f = 1; f <= 10; ++f) expected.insert("F" + std::to_string(f));
+    for (int f = 1; f <= 10; ++f) expected.insert(std::string("F").append(std::to_string(f)));
     for (char l = 'A'; l <= 'Z'; ++l) expected.insert(std::string("Alt-") + l);
     std::set<std::string> names;
     std::set<std::string> lowered;

@@ -47,7 +47,9 @@ inline std::string toPage2End(const CaseInput& c) {
 }
 // ... on to page 3's end-of-page wait.
 inline std::string toPage3End(const CaseInput& c) {
-    return toPage2End(c) + "{F1}" + (c.itemize ? "Y" + typed(c.page3) : std::string("N"));
+    std::string keys = toPage2End(c) + "{F1}";
+    keys += c.itemize ? std::string("Y").append(typed(c.page3)) : std::string("N");
+    return keys;
 }
 // ... on to page 4's end-of-page wait, the tax computed.
 inline std::string toPage4End(const CaseInput& c) {

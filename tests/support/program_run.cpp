@@ -17,7 +17,8 @@ std::vector<std::string> childEnvironment() {
     for (char** e = environ; *e; ++e) {
         const std::string var = *e;
         if (var.rfind("ASAN_OPTIONS=", 0) == 0) {
-            asan += ":" + var.substr(13);
+            asan += ':';
+            asan += var.substr(13);
         } else {
             env.push_back(var);
         }

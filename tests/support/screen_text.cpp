@@ -36,8 +36,8 @@ std::string dump(const ScreenBuffer& sc) {
     for (int r = 1; r <= ScreenBuffer::kRows; ++r) {
         std::size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
-        out +=
-            (r < 10 ? " " : "") + std::to_string(r) + "|" + text.substr(start, end - start) + "|\n";
+        if (r < 10) out += ' ';
+        out.append(std::to_string(r)).append("|").append(text, start, end - start).append("|\n");
         start = end + 1;
     }
     return out;

@@ -428,22 +428,27 @@ private:
             return pick({{40, [&] { return ch(chance(0.8) ? 'Y' : 'y'); }},
                          {45, [&] { return ch(chance(0.8) ? 'N' : 'n'); }},
                          {15, any}});
+        // A minus sign or none, then digits. (Appended: GCC 12 warns falsely, -Wrestrict, about
+        // a text joined to a temporary string with "+" in an optimised build.)
+        auto amount = [&] {
+            std::string typed(chance(0.1) ? "-" : "");
+            return planned(typed.append(digits(0, 250000)));
+        };
         if (screen == "page1" || screen == "page2" || screen == "page3")
-            return pick(
-                {{35, [&] { return planned((chance(0.1) ? "-" : "") + digits(0, 250000)); }},
-                 {25, enter},
-                 {12, [&] { return fn(keys::kF1); }},
-                 {5, [&] { return fn(keys::kF2); }},
-                 {3, [&] { return fn(keys::kF3); }},
-                 {3, [&] { return fn(keys::kF4); }},
-                 {1.5, [&] { return fn(keys::kF5); }},
-                 {5, [&] { return ch(chance(0.5) ? 'Y' : 'N'); }},
-                 {3, [&] { return ch(chance(0.5) ? '\x1b' : '\b'); }},
-                 {0.5, [&] { return fn(keys::kF6); }},
-                 {0.5, [&] { return fn(keys::kAltP); }},
-                 {0.3, [&] { return fn(keys::kF7); }},
-                 {0.05, [&] { return fn(keys::kF8); }},
-                 {5.65, any}});
+            return pick({{35, amount},
+                         {25, enter},
+                         {12, [&] { return fn(keys::kF1); }},
+                         {5, [&] { return fn(keys::kF2); }},
+                         {3, [&] { return fn(keys::kF3); }},
+                         {3, [&] { return fn(keys::kF4); }},
+                         {1.5, [&] { return fn(keys::kF5); }},
+                         {5, [&] { return ch(chance(0.5) ? 'Y' : 'N'); }},
+                         {3, [&] { return ch(chance(0.5) ? '\x1b' : '\b'); }},
+                         {0.5, [&] { return fn(keys::kF6); }},
+                         {0.5, [&] { return fn(keys::kAltP); }},
+                         {0.3, [&] { return fn(keys::kF7); }},
+                         {0.05, [&] { return fn(keys::kF8); }},
+                         {5.65, any}});
         if (screen == "page4")
             return pick({{20, [&] { return planned(digits(0, 6)); }},
                          {15, enter},

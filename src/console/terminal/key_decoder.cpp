@@ -2,6 +2,9 @@
 
 #include <curses.h>
 
+#include <string>
+#include <utility>
+
 #include "console/cp437.h"
 
 namespace quorvale::terminal {
@@ -123,6 +126,270 @@ std::optional<MouseReport> parseX10Mouse(std::uint32_t button, std::uint32_t col
 
 bool isPlainLeftPress(const MouseReport& report) {
     return report.press && report.button == 0 && !report.motion && !report.modifiers;
+}
+
+}  // namespace quorvale::terminal
+
+namespace quorvale::terminal {
+namespace {
+
+constexpr std::uint8_t kBel = 7, kCan = 0x18, kSub = 0x1a;
+
+constexpr Decoded keyOf(Key key) { return Decoded{Decoded::Kind::Key, key, {}}; }
+constexpr Decoded ignored() { return Decoded{}; }
+constexpr Decoded escKey() { return keyOf(Key::character(keys::kEsc)); }
+constexpr RawInput byteInput(std::uint8_t b) { return RawInput{false, b}; }
+
+bool isByte(const std::optional<RawInput>& in) { return in && !in->keyCode && in->value <= 255; }
+
+// The keys of the keypad (application mode), the cursor block and F1 to F4 in their SS3 form
+// ("Esc O" and one letter), for terminals that send them where their description does not say.
+std::optional<Key> singleShiftKey(std::uint8_t final) {
+    if (final >= 'p' && final <= 'y')
+        return Key::character(static_cast<std::uint8_t>('0' + final - 'p'));
+    switch (final) {
+        case 'j':
+            return Key::character('*');
+        case 'k':
+            return Key::character('+');
+        case 'l':
+            return Key::character(',');
+        case 'm':
+            return Key::character('-');
+        case 'n':
+            return Key::character('.');
+        case 'o':
+            return Key::character('/');
+        case 'X':
+            return Key::character('=');
+        case 'M':
+            return Key::character(keys::kEnter);
+        case 'A':
+            return Key::scan(72);
+        case 'B':
+            return Key::scan(80);
+        case 'C':
+            return Key::scan(77);
+        case 'D':
+            return Key::scan(75);
+        case 'H':
+            return Key::scan(71);
+        case 'F':
+            return Key::scan(79);
+        case 'P':
+            return Key::scan(keys::kF1);
+        case 'Q':
+            return Key::scan(keys::kF2);
+        case 'R':
+            return Key::scan(keys::kF3);
+        case 'S':
+            return Key::scan(keys::kF4);
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
+InputDecoder::InputDecoder(Reader read, SingleByte singleByte)
+    : read_(std::move(read)), singleByte_(std::move(singleByte)) {}
+
+std::optional<RawInput> InputDecoder::take(int timeoutMs) {
+    if (!pending_.empty()) {
+        const RawInput in = pending_.front();
+        pending_.pop_front();
+        return in;
+    }
+    return read_(timeoutMs);
+}
+
+std::optional<Decoded> InputDecoder::next(int timeoutMs) {
+    const auto in = take(timeoutMs);
+    if (!in) return std::nullopt;
+    if (in->keyCode) {
+        if (in->value == static_cast<std::uint32_t>(KEY_RESIZE))
+            return Decoded{Decoded::Kind::Resize, {}, {}};
+        if (const auto key = keyFromCode(static_cast<int>(in->value))) return keyOf(*key);
+        return ignored();
+    }
+    if (in->value > 255) return ignored();
+    const auto b = static_cast<std::uint8_t>(in->value);
+    if (b == keys::kEsc) return escape();
+    if (b < 0x80) return fromCharacter(b);
+    if (singleByte_) {
+        if (const auto ch = singleByte_(b)) return fromCharacter(*ch);
+        return ignored();
+    }
+    return utf8(b);
+}
+
+Decoded InputDecoder::fromCharacter(char32_t ch) {
+    if (const auto key = keyFromCharacter(ch)) return keyOf(*key);
+    // Ctrl-Space gives nothing; a character the code page lacks cannot be typed.
+    if (ch == 0) return ignored();
+    return Decoded{Decoded::Kind::Refused, {}, {}};
+}
+
+Decoded InputDecoder::utf8(std::uint8_t lead) {
+    const std::size_t length = lead >= 0xc2 && lead <= 0xdf   ? 2
+                               : lead >= 0xe0 && lead <= 0xef ? 3
+                               : lead >= 0xf0 && lead <= 0xf4 ? 4
+                                                              : 0;
+    // A continuation byte on its own, or a byte that never begins a character.
+    if (length == 0) return ignored();
+    std::string bytes(1, static_cast<char>(lead));
+    while (bytes.size() < length) {
+        const auto in = take(kSequenceWaitMs);
+        if (!in) return ignored();
+        if (!isByte(in) || (in->value & 0xc0) != 0x80) {
+            giveBack(*in);
+            return ignored();
+        }
+        bytes.push_back(static_cast<char>(in->value));
+    }
+    char32_t cp = 0;
+    // An overlong form, a surrogate or a code point beyond U+10FFFF.
+    if (cp437::decodeUtf8(bytes, 0, cp) != length) return ignored();
+    return fromCharacter(cp);
+}
+
+Decoded InputDecoder::escape() {
+    // Curses has already waited for the rest of a sequence, so whatever belongs to this Esc is
+    // here by now.
+    const auto next = take(0);
+    if (!next) return escKey();
+    if (!isByte(next)) {
+        giveBack(*next);
+        return escKey();
+    }
+    const auto ch = static_cast<std::uint8_t>(next->value);
+    if (ch == '[') return controlSequence();
+    if (ch == ']') return controlString();
+    // Esc P is Alt-P and Esc O is Alt-O, unless the terminal sends more with them at once:
+    // then they open a DCS string or an SS3 sequence.
+    if (ch == 'P' || ch == 'O') {
+        if (const auto more = take(0)) {
+            giveBack(*more);
+            const bool opens =
+                ch == 'P' || (isByte(more) && more->value >= 0x30 && more->value <= 0x7e);
+            if (opens) return ch == 'P' ? controlString() : singleShift();
+        }
+    }
+    if (const auto alt = altKey(ch)) return keyOf(*alt);
+    if (const auto fkey = escDigitKey(ch)) return keyOf(*fkey);
+    giveBack(*next);
+    return escKey();
+}
+
+Decoded InputDecoder::controlSequence() {
+    auto in = take(kSequenceWaitMs);
+    // "Esc [" alone: Esc, and the bracket is read as typed.
+    if (!isByte(in)) {
+        if (in) giveBack(*in);
+        giveBack(byteInput('['));
+        return escKey();
+    }
+    if (in->value == 'M') {
+        // A mouse report in the X10 form: three bytes follow, whatever their values.
+        std::uint32_t v[3] = {};
+        for (std::uint32_t& x : v) {
+            const auto b = take(kSequenceWaitMs);
+            if (!isByte(b)) {
+                if (b) giveBack(*b);
+                return ignored();
+            }
+            x = b->value;
+        }
+        if (const auto report = parseX10Mouse(v[0], v[1], v[2]))
+            return Decoded{Decoded::Kind::Mouse, {}, *report};
+        return ignored();
+    }
+    std::string kept;
+    bool cut = false;  // longer than what is kept
+    for (;;) {
+        const auto c = static_cast<std::uint8_t>(in->value);
+        if (c >= 0x40 && c <= 0x7e) {
+            if (cut || kept.empty() || kept.front() != '<' || (c != 'M' && c != 'm'))
+                return ignored();
+            kept.push_back(static_cast<char>(c));
+            if (const auto report = parseSgrMouse(std::string_view(kept).substr(1)))
+                return Decoded{Decoded::Kind::Mouse, {}, *report};
+            return ignored();
+        }
+        if (c >= 0x20 && c <= 0x3f) {
+            if (kept.size() < kSequenceKept)
+                kept.push_back(static_cast<char>(c));
+            else
+                cut = true;
+        } else {
+            // Not part of a sequence: CAN and SUB cancel it, anything else is read as usual.
+            if (c != kCan && c != kSub) giveBack(*in);
+            return ignored();
+        }
+        in = take(kSequenceWaitMs);
+        if (!in) return ignored();
+        if (!isByte(in)) {
+            giveBack(*in);
+            return ignored();
+        }
+    }
+}
+
+Decoded InputDecoder::controlString() {
+    auto in = take(kSequenceWaitMs);
+    // "Esc ]" alone: Esc, and the bracket is read as typed. (A DCS comes here only with more.)
+    if (!isByte(in)) {
+        if (in) giveBack(*in);
+        giveBack(byteInput(']'));
+        return escKey();
+    }
+    for (;;) {
+        const auto c = static_cast<std::uint8_t>(in->value);
+        if (c == kBel) return ignored();
+        if (c == keys::kEsc) {
+            // ST is Esc and a backslash; any other Esc begins something new.
+            const auto after = take(kSequenceWaitMs);
+            if (isByte(after) && after->value == '\\') return ignored();
+            if (after) giveBack(*after);
+            giveBack(*in);
+            return ignored();
+        }
+        if (c == kCan || c == kSub) return ignored();
+        if (c < 0x20) {
+            giveBack(*in);
+            return ignored();
+        }
+        in = take(kSequenceWaitMs);
+        if (!in) return ignored();
+        if (!isByte(in)) {
+            giveBack(*in);
+            return ignored();
+        }
+    }
+}
+
+Decoded InputDecoder::singleShift() {
+    bool parameters = false;
+    for (;;) {
+        const auto in = take(kSequenceWaitMs);
+        if (!in) return ignored();
+        if (!isByte(in)) {
+            giveBack(*in);
+            return ignored();
+        }
+        const auto c = static_cast<std::uint8_t>(in->value);
+        if (c >= 0x40 && c <= 0x7e) {
+            if (parameters) return ignored();
+            if (const auto key = singleShiftKey(c)) return keyOf(*key);
+            return ignored();
+        }
+        if (c >= 0x20 && c <= 0x3f) {
+            parameters = true;
+            continue;
+        }
+        if (c != kCan && c != kSub) giveBack(*in);
+        return ignored();
+    }
 }
 
 }  // namespace quorvale::terminal

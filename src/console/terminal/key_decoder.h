@@ -1,6 +1,10 @@
 #pragma once
 // What a terminal reports, turned into the keys of a PC keyboard.
+#include <cstdint>
+#include <deque>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "console/key.h"
@@ -45,5 +49,68 @@ std::optional<MouseReport> parseX10Mouse(std::uint32_t button, std::uint32_t col
 
 // Whether a report is a press of the left button alone: the only one that acts.
 bool isPlainLeftPress(const MouseReport& report);
+
+// One unit of what the terminal sends, as curses gives it: a byte, or a key code of a sequence
+// that curses recognised (KEY_F(1), KEY_RESIZE ...).
+struct RawInput {
+    bool keyCode = false;
+    std::uint32_t value = 0;
+    friend bool operator==(const RawInput&, const RawInput&) = default;
+};
+
+// What one read of the terminal input came to.
+struct Decoded {
+    enum class Kind {
+        Key,      // a key of the PC keyboard
+        Mouse,    // a mouse report (`mouse`)
+        Resize,   // the window changed size
+        Refused,  // a character the code page does not have: it cannot be typed
+        Ignored,  // nothing: a stray byte, a sequence that means nothing here, an unknown key code
+    };
+    Kind kind = Kind::Ignored;
+    Key key;
+    MouseReport mouse;
+};
+
+// Turns the terminal's bytes and key codes into keys. Text comes as UTF-8 (or, where the
+// locale is another, one byte a character through `singleByte`); a byte that neither begins
+// nor continues a valid UTF-8 character is dropped, and what follows is read as usual. Escape
+// sequences are read whole: CSI up to its final byte, OSC and DCS up to ST or BEL, SS3 up to
+// its final byte; only mouse reports and the SS3 forms of the keypad, cursor and F1 to F4 keys
+// mean something, every other sequence is dropped, never typed. A sequence ends early, dropped, at
+// a pause in the input or at a byte that cannot belong to it (which is then read as usual); of
+// a long sequence only its first bytes are kept, the rest is skipped to its end.
+class InputDecoder {
+public:
+    // Reads the next unit, waiting at most `timeoutMs` (-1: for ever, 0: not at all).
+    using Reader = std::function<std::optional<RawInput>(int timeoutMs)>;
+    // The character of a byte of a locale with one byte a character, if it is one.
+    using SingleByte = std::function<std::optional<char32_t>(std::uint8_t)>;
+
+    // How long the rest of a character or a sequence may keep the decoder waiting.
+    static constexpr int kSequenceWaitMs = 40;
+    // The bytes of a sequence kept for reading it (a mouse report fits many times over).
+    static constexpr std::size_t kSequenceKept = 64;
+
+    explicit InputDecoder(Reader read, SingleByte singleByte = {});
+
+    // Decodes the next input, waiting for its first unit at most `timeoutMs`; nullopt when none
+    // came in that time.
+    std::optional<Decoded> next(int timeoutMs);
+
+private:
+    std::optional<RawInput> take(int timeoutMs);
+    void giveBack(const RawInput& in) { pending_.push_front(in); }
+    Decoded fromCharacter(char32_t ch);
+    Decoded utf8(std::uint8_t lead);
+    Decoded escape();
+    Decoded controlSequence();
+    Decoded controlString();
+    Decoded singleShift();
+
+    Reader read_;
+    SingleByte singleByte_;
+    std::deque<RawInput> pending_;
+};
 
 }  // namespace quorvale::terminal

@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -44,12 +43,6 @@ constexpr int kColumns = ScreenBuffer::kColumns;
 constexpr int kEscDelayMs = 40;  // long enough for a function key's sequence, too short to notice
 constexpr int kReadFailuresAllowed = 100;
 
-// What get_wch delivered: a character, or a curses key code.
-struct RawInput {
-    bool keyCode;
-    std::uint32_t value;
-};
-
 // A cell as the terminal shows it: its glyph and look, where a blank's foreground, bold and
 // blink do not count (they cannot be seen).
 struct Drawn {
@@ -64,8 +57,6 @@ constexpr int kMinRepeat = 8;  // shorter runs are written out
 // xterm's mouse modes: reports of presses and releases, in the SGR form.
 constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1006h";
 constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1000l";
-// The longest SGR mouse report read: "<" and three numbers of up to six digits.
-constexpr std::size_t kMouseReportMax = 24;
 
 // A capability string without its padding ("$<5>"): only write() sends these codes.
 std::string withoutPadding(const char* s) {
@@ -104,8 +95,12 @@ std::string resetCodes(bool colours, bool mouse) {
 // a normal end, so that nothing of a resized screen stays behind), keypad and the normal screen.
 std::string restoreCodes(bool colours, bool mouse) {
     // CAN first: it cancels an escape sequence that a crash may have cut short.
-    return "\x18" + resetCodes(colours, mouse) + capability("clear") + capability("rmkx") +
-           capability("rmcup");
+    std::string codes = "\x18";
+    codes += resetCodes(colours, mouse);
+    codes += capability("clear");
+    codes += capability("rmkx");
+    codes += capability("rmcup");
+    return codes;
 }
 
 // Writes all of `bytes`, going on after interruptions; false when the terminal is gone.
@@ -231,7 +226,7 @@ struct TerminalConsole::State {
     std::uint64_t shownVersion = 0;
     int shownBorder = -1;
 
-    std::deque<RawInput> pending;
+    std::unique_ptr<terminal::InputDecoder> decoder;
 };
 
 TerminalConsole::TerminalConsole(const TerminalSettings& settings)
@@ -246,6 +241,12 @@ TerminalConsole::TerminalConsole(const TerminalSettings& settings)
     const char* codeset = nl_langinfo(CODESET);
     const bool unicode =
         codeset && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0);
+    // A locale of one byte a character (ISO-8859-1, KOI8-R ...) has its bytes read by it; a
+    // UTF-8 locale, and the plain ASCII of the C locale (the terminal may well send UTF-8 all the
+    // same), have them read as UTF-8.
+    const bool ascii =
+        codeset && (strcasecmp(codeset, "ANSI_X3.4-1968") == 0 ||
+                    strcasecmp(codeset, "ASCII") == 0 || strcasecmp(codeset, "US-ASCII") == 0);
     std::setlocale(LC_NUMERIC, "C");
     for (int b = 0; b < 256; ++b) {
         const auto code = static_cast<std::uint8_t>(b);
@@ -299,6 +300,27 @@ TerminalConsole::TerminalConsole(const TerminalSettings& settings)
         throw PlatformError("cannot use the terminal: out of memory");
     }
     ::keypad(st.input, TRUE);
+    // Bytes are read one by one (curses still turns the sequences it knows into key codes) and
+    // decoded here, so that a byte that is no part of a character cannot stop the keyboard.
+    WINDOW* input = st.input;
+    terminal::InputDecoder::SingleByte singleByte;
+    if (!unicode && !ascii && MB_CUR_MAX == 1)
+        singleByte = [](std::uint8_t b) -> std::optional<char32_t> {
+            const char c = static_cast<char>(b);
+            wchar_t wc = 0;
+            std::mbstate_t state{};
+            const std::size_t n = std::mbrtowc(&wc, &c, 1, &state);
+            if (n != 1) return std::nullopt;
+            return static_cast<char32_t>(wc);
+        };
+    st.decoder = std::make_unique<terminal::InputDecoder>(
+        [input](int timeoutMs) -> std::optional<terminal::RawInput> {
+            ::wtimeout(input, timeoutMs);
+            const int ch = ::wgetch(input);
+            if (ch == ERR) return std::nullopt;
+            return terminal::RawInput{ch >= KEY_MIN, static_cast<std::uint32_t>(ch)};
+        },
+        std::move(singleByte));
     ::intrflush(st.input, FALSE);
     // Mouse reports are read here, whatever form the terminal description gives them.
     ::keyok(KEY_MOUSE, FALSE);
@@ -484,31 +506,14 @@ void TerminalConsole::present() {
     send(out.take());
 }
 
-namespace {
-
-std::optional<RawInput> readRaw(WINDOW* window, std::deque<RawInput>& pending, int timeoutMs) {
-    if (!pending.empty()) {
-        RawInput in = pending.front();
-        pending.pop_front();
-        return in;
-    }
-    ::wtimeout(window, timeoutMs);
-    wint_t ch = 0;
-    const int rc = ::wget_wch(window, &ch);
-    if (rc == ERR) return std::nullopt;
-    return RawInput{rc == KEY_CODE_YES, static_cast<std::uint32_t>(ch)};
-}
-
-}  // namespace
-
 std::optional<Key> TerminalConsole::pollKey() {
     State& st = *state_;
     for (;;) {
         present();
-        const auto in = readRaw(st.input, st.pending, 0);
+        const auto in = st.decoder->next(0);
         if (!in) return std::nullopt;
         // While the window is too small the user cannot see what a key would do: it is dropped.
-        if (auto key = decode(in->keyCode, in->value); key && !st.tooSmall) return key;
+        if (auto key = keyOf(*in); key && !st.tooSmall) return key;
     }
 }
 
@@ -518,7 +523,7 @@ Key TerminalConsole::waitKey() {
     for (;;) {
         present();
         errno = 0;
-        const auto in = readRaw(st.input, st.pending, -1);
+        const auto in = st.decoder->next(-1);
         if (!in) {
             // A blocking read fails only when the terminal is gone or broken.
             if (++failures > kReadFailuresAllowed)
@@ -527,75 +532,29 @@ Key TerminalConsole::waitKey() {
             continue;
         }
         failures = 0;
-        if (auto key = decode(in->keyCode, in->value); key && !st.tooSmall) return *key;
+        if (auto key = keyOf(*in); key && !st.tooSmall) return *key;
     }
 }
 
-std::optional<Key> TerminalConsole::decode(bool keyCode, std::uint32_t value) {
-    State& st = *state_;
-    if (keyCode) {
-        if (value == KEY_RESIZE) {
+std::optional<Key> TerminalConsole::keyOf(const terminal::Decoded& in) {
+    using Kind = terminal::Decoded::Kind;
+    switch (in.kind) {
+        case Kind::Key:
+            return in.key;
+        case Kind::Mouse:
+            if (!terminal::isPlainLeftPress(in.mouse)) return std::nullopt;
+            return clickAt(in.mouse.row, in.mouse.column);
+        case Kind::Resize:
             resized();
             return std::nullopt;
-        }
-        return terminal::keyFromCode(static_cast<int>(value));
+        case Kind::Refused:
+            // No field could take it: refused as a field refuses a key it does not accept.
+            if (!state_->tooSmall) beep();
+            return std::nullopt;
+        case Kind::Ignored:
+            break;
     }
-    if (value == keys::kEsc) {
-        // Alt with a letter comes as Esc and the letter together, and so do Esc and a digit
-        // typed for a function key; curses has already waited for the rest of a sequence, so
-        // whatever belongs to this Esc is here by now.
-        if (const auto next = readRaw(st.input, st.pending, 0)) {
-            if (!next->keyCode) {
-                const auto ch = static_cast<char32_t>(next->value);
-                if (const auto alt = terminal::altKey(ch)) return alt;
-                if (const auto fkey = terminal::escDigitKey(ch)) return fkey;
-                if (ch == U'[')
-                    if (const auto report = mouseReport()) return *report;
-            }
-            st.pending.push_front(*next);
-        }
-        return Key::character(keys::kEsc);
-    }
-    return terminal::keyFromCharacter(static_cast<char32_t>(value));
-}
-
-std::optional<std::optional<Key>> TerminalConsole::mouseReport() {
-    State& st = *state_;
-    // Everything read is given back when it turns out not to be a report.
-    std::vector<RawInput> taken;
-    auto next = [&]() -> std::optional<char32_t> {
-        const auto in = readRaw(st.input, st.pending, 0);
-        if (!in) return std::nullopt;
-        taken.push_back(*in);
-        if (in->keyCode) return std::nullopt;
-        return static_cast<char32_t>(in->value);
-    };
-    auto giveBack = [&] {
-        for (auto it = taken.rbegin(); it != taken.rend(); ++it) st.pending.push_front(*it);
-    };
-    std::optional<terminal::MouseReport> report;
-    const auto kind = next();
-    if (kind == U'<') {
-        std::string rest;
-        while (rest.size() < kMouseReportMax) {
-            const auto ch = next();
-            if (!ch || *ch > 127) break;
-            rest += static_cast<char>(*ch);
-            if (*ch == U'M' || *ch == U'm') {
-                report = terminal::parseSgrMouse(rest);
-                break;
-            }
-        }
-    } else if (kind == U'M') {
-        const auto b = next(), x = next(), y = next();
-        if (b && x && y) report = terminal::parseX10Mouse(*b, *x, *y);
-    }
-    if (!report) {
-        giveBack();
-        return std::nullopt;
-    }
-    if (!terminal::isPlainLeftPress(*report)) return std::optional<Key>{};
-    return clickAt(report->row, report->column);
+    return std::nullopt;
 }
 
 std::optional<Key> TerminalConsole::clickAt(int terminalRow, int terminalColumn) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "console/console.h"
+#include "console/terminal/key_decoder.h"
 
 namespace quorvale {
 
@@ -44,11 +45,8 @@ protected:
     void afterPrinting() override;
 
 private:
-    // One character or curses key code from the terminal: the key it stands for, if any.
-    std::optional<Key> decode(bool keyCode, std::uint32_t value);
-    // After "Esc [": a mouse report, read to its end; nullopt (and nothing read) when the
-    // characters are not one.
-    std::optional<std::optional<Key>> mouseReport();
+    // What the terminal sent, as the key it stands for here, if any.
+    std::optional<Key> keyOf(const terminal::Decoded& in);
     std::optional<Key> clickAt(int terminalRow, int terminalColumn);
     void resized();
     void send(const std::string& bytes);

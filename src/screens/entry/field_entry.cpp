@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/cp437.h"
 #include "screens/entry/key_profiles.h"
 #include "screens/flow/dispatch.h"
 #include "screens/flow/session.h"
@@ -186,7 +187,9 @@ void readKey(Session& s) {
             accepted = inRange(keyCode, p.lowScan, p.highScan) || listed(p.extraScans, keyCode);
         } else {
             accepted = inRange(keyCode, p.lowChar, p.highChar) || listed(p.allowedChars, keyCode);
-            if (accepted && p.foldUpper && keyCode >= 97 && keyCode <= 122) keyCode &= ~32;
+            // a to z, and the letters above 127 whose capitals the code page has.
+            if (accepted && p.foldUpper)
+                keyCode = cp437::toUpper(static_cast<std::uint8_t>(keyCode));
         }
         if (!accepted) {
             s.con.beep();

@@ -53,15 +53,22 @@ inline constexpr InputProfile kAmountLine{0, 0, kAmountChars, kF1, kF8, "", true
 // change (F3).
 inline constexpr InputProfile kAmountPrompt{0, 0, kAmountChars, kF5, kF8, kF1F2, true};
 inline constexpr InputProfile kAmountPromptOnPage{0, 0, kAmountChars, kF5, kF8, kF1F2F3, true};
+// The highest code of a text that takes letters: every character of the code page above the
+// control characters, the letters with accents (é, Ñ, ...) among them.
+inline constexpr int kTextHigh = 255;
+
 // The case start and the name prompt take any printable character; with the password given, F10
 // lists the stored cases.
-inline constexpr InputProfile kTextPrompt{32, 127, kAmountChars, kF5, kF8, kF1F2, true};
-inline constexpr InputProfile kNamePromptWithCases{32, 127, kAmountChars, kF5, kF8, kF10F1F2, true};
+inline constexpr InputProfile kTextPrompt{32, kTextHigh, kAmountChars, kF5, kF8, kF1F2, true};
+inline constexpr InputProfile kNamePromptWithCases{32,  kTextHigh, kAmountChars, kF5,
+                                                   kF8, kF10F1F2,  true};
+// The password keeps to printable ASCII.
 inline constexpr InputProfile kPasswordPrompt{32,  127, kAmountChars, kF5, kF8, kPasswordScans,
                                               true};
 // The same prompts as fields of a form line (F1 to F8, with the prompt's own keys).
-inline constexpr InputProfile kTextLine{32, 127, kAmountChars, kF1, kF8, "", true};
-inline constexpr InputProfile kNameLineWithCases{32, 127, kAmountChars, kF1, kF8, kF10Only, true};
+inline constexpr InputProfile kTextLine{32, kTextHigh, kAmountChars, kF1, kF8, "", true};
+inline constexpr InputProfile kNameLineWithCases{32,  kTextHigh, kAmountChars, kF1,
+                                                 kF8, kF10Only,  true};
 inline constexpr InputProfile kPasswordLine{32,  127, kAmountChars, kF1, kF8, kPasswordLineScans,
                                             true};
 
@@ -91,7 +98,8 @@ inline constexpr InputProfile kConfirmCase{0, 0, "", 0, 0, kF1F2, false};
 inline constexpr InputProfile kRecordNumber{'0', '9', kAmountChars, kF5, kF8, kF1F2, true};
 // A worksheet: a description (any printable character) and its amount (digits and the minus
 // sign), F4 and F9 at both; at the end of the list only F9 carries the total back.
-inline constexpr InputProfile kWorksheetDescription{32, 127, kEnterBkspEsc, 0, 0, kF4F9, true};
+inline constexpr InputProfile kWorksheetDescription{32, kTextHigh, kEnterBkspEsc, 0,
+                                                    0,  kF4F9,     true};
 inline constexpr InputProfile kWorksheetAmount{48, 57, kWorksheetAmountChars, 0, 0, kF4F9, true};
 
 }  // namespace quorvale::profiles

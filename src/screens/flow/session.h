@@ -40,6 +40,9 @@ struct RunState {
     int recordCount = 0;
     int recordNumber = 0;
     std::array<std::string, 2> functionKeyBar;
+    // A line page 4 shows once, on row 22, at its next wait (code page 437 text): where the
+    // estimate just printed went.
+    std::string page4Note;
 };
 
 // One row of the input profile table: which keys a key reader accepts.

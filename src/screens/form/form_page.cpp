@@ -157,7 +157,7 @@ void waitAtPageEnd(Session& s) {
     for (;;) {
         // F1 on the key bar blinks.
         const FunctionKey& next = functionKey(keys::kF1);
-        sc.colours(29, 9).at(24, 1).write(" " + std::string(next.label));
+        sc.colours(29, 9).at(24, 1).write(std::string(" ").append(next.label));
         sc.colours(7, 9).write(next.caption);
         sc.setColours(15, 9, 9);
         e.activeProfile = 1;
@@ -193,6 +193,11 @@ bool waitAtPage4End(Session& s) {
         retrievedBanner(s);
     } else {
         e.profiles[1] = profiles::kPage4EndNew;
+    }
+    // Once, after printing: where the estimate went.
+    if (!s.run.page4Note.empty()) {
+        sc.colours(14, 9).at(22, 3).write(s.run.page4Note);
+        s.run.page4Note.clear();
     }
     sc.setCursorVisible(false);
     sc.setColours(14, 9, 9);

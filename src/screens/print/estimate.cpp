@@ -1,8 +1,10 @@
 #include "screens/print/estimate.h"
 
+#include <optional>
 #include <string_view>
 
 #include "console/console.h"
+#include "console/cp437.h"
 #include "console/number_forms.h"
 #include "domain/form_lines.h"
 #include "screens/flow/frames.h"
@@ -196,7 +198,36 @@ void printEstimate(Session& s) {
     s.con.waitKey();
     discardTypeAhead(s);
     const PrintOutcome outcome = s.con.print(buildEstimateReport(s));
-    if (!outcome.ok) reportPrintProblem(s, outcome);
+    if (!outcome.ok) {
+        reportPrintProblem(s, outcome);
+    } else if (s.con.printer().kind == PrinterDestination::Kind::File) {
+        s.run.page4Note = addedToFileNote(s.con.printer().target);
+    }
+}
+
+std::string addedToFileNote(std::string_view path) {
+    constexpr std::string_view kAdded = "Estimate added to ";
+    constexpr std::size_t kRoom = kPage4NoteWidth - kAdded.size();
+    constexpr std::string_view kCut = "...";
+    // The path's characters as the screen shows them: a character the code page lacks, a
+    // control character or a byte that is no UTF-8 shows as "?".
+    std::string shown;
+    for (std::size_t i = 0; i < path.size();) {
+        char32_t cp = 0;
+        const std::size_t length = cp437::decodeUtf8(path, i, cp);
+        const auto byte = length > 0 ? cp437::fromUnicode(cp) : std::nullopt;
+        shown.push_back(byte && *byte >= 32 && *byte != 127 ? static_cast<char>(*byte) : '?');
+        i += length > 0 ? length : 1;
+    }
+    if (shown.size() > kRoom) {
+        // The end of the path says most: it is kept, from a folder's start where one falls
+        // within it.
+        std::string tail = shown.substr(shown.size() - (kRoom - kCut.size()));
+        const auto slash = tail.find('/');
+        if (slash != std::string::npos && slash + 1 < tail.size()) tail.erase(0, slash);
+        shown = std::string(kCut) + tail;
+    }
+    return std::string(kAdded) + shown;
 }
 
 }  // namespace quorvale

@@ -45,7 +45,7 @@ std::string fitted(std::string text, std::size_t width) {
 void showNotSaved(ScreenBuffer& sc, const std::string& why, const char* whatNow) {
     sc.colours(15, 9).at(21, 2).repeat(' ', 78);
     sc.colours(7, 12).at(21, 3).write("NOT SAVED:");
-    sc.colours(15, 9).write(" " + fitted(why, 66));
+    sc.colours(15, 9).write(std::string(" ").append(fitted(why, 66)));
     sc.at(22, 2).repeat(' ', 78);
     sc.colours(14, 9).at(22, 3).write(whatNow);
     sc.setColours(15, 9, 9);

@@ -17,7 +17,13 @@ TerminalCodes fakeCodes(bool colours = true) {
     c.showCursor = "<S>";
     c.hideCursor = "<H>";
     c.repeat = [](char ch, int n) { return std::string(1, ch) + "<R" + std::to_string(n) + ">"; };
-    c.move = [](int y, int x) { return "<" + std::to_string(y) + "," + std::to_string(x) + ">"; };
+    c.move = [](int y, int x) {
+        return std::string("<")
+            .append(std::to_string(y))
+            .append(",")
+            .append(std::to_string(x))
+            .append(">");
+    };
     if (colours) {
         c.foreground = [](int n) { return "<f" + std::to_string(n) + ">"; };
         c.background = [](int n) { return "<g" + std::to_string(n) + ">"; };

@@ -21,7 +21,7 @@ struct Sheet {
         : console(parseKeyScript(script)), s(console) {
         s.run.screenContext = context;
         s.entry.currentLineLabel = label;
-        s.entry.pageNumberText = context == ScreenContext::Page4 ? "4" : "1";
+        s.entry.pageNumberText = std::string(1, context == ScreenContext::Page4 ? '4' : '1');
         s.entry.fieldRow = 4;
         s.entry.fieldColumn = 45;
         console.setSoundLog([this](const std::string& line) { sounds.push_back(line); });
@@ -77,7 +77,8 @@ TEST(Worksheet, EmptyDescriptionsAreAskedAgainAndLettersBeepInTheAmount) {
 
 TEST(Worksheet, TheTwentiethItemOpensAFreshScreenAfterThePause) {
     std::string keys;
-    for (int i = 1; i <= 19; ++i) keys += "I" + std::to_string(i) + "{Enter}1{Enter}";
+    for (int i = 1; i <= 19; ++i)
+        keys.append("I").append(std::to_string(i)).append("{Enter}1{Enter}");
     keys += " ";  // the pause after a full screen
     keys += "LAST{Enter}5{Enter}END{Enter} {F9}";
     Sheet w(keys, ScreenContext::Page1, kWages);
