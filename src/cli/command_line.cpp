@@ -287,8 +287,8 @@ std::string reflowed(std::string_view text) {
         std::string joined;
         while (j < lines.size() && !lines[j].empty() && (indentOf(lines[j]) > 0) == (indent > 0)) {
             fits = fits && lines[j].size() <= kWidth;
-            joined +=
-                (joined.empty() ? "" : " ") + std::string(lines[j].substr(indentOf(lines[j])));
+            if (!joined.empty()) joined += ' ';
+            joined += lines[j].substr(indentOf(lines[j]));
             ++j;
         }
         if (indent > 0 && fits) {

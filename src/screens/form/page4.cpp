@@ -132,7 +132,10 @@ void showResaveReminder(Session& s, float before, float now) {
     TaxCase& tc = s.tc;
     bool refused = pending != kNone;  // the field now shows a refused count or a refusal
     for (;;) {
-        sc.colours(14, 9).at(4, 56).write("*" + exemptionEachText() + " each exemption.");
+        std::string each = "*";
+        each += exemptionEachText();
+        each += " each exemption.";
+        sc.colours(14, 9).at(4, 56).write(each);
         sc.at(5, 25).write("See Tax Publication -501 For Information on Exemptions");
         sc.setColours(15, 9);
         Refusal refusal = kNone;
