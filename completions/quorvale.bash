@@ -5,7 +5,7 @@ _quorvale() {
     cur=${COMP_WORDS[COMP_CWORD]}
     prev=${COMP_WORDS[COMP_CWORD-1]}
     local options="--keys --snapshots --printer --sound --sound-wav --sound-log --clock
-        --default-password --no-mouse --no-color --cursor-follows -h --help --version"
+        --file --default-password --no-mouse --no-color --cursor-follows -h --help --version"
 
     # A value given as --option=value.
     if [[ $cur == --*=* ]]; then
@@ -13,7 +13,7 @@ _quorvale() {
         cur=${cur#*=}
     fi
     case $prev in
-        --keys | --snapshots | --printer | --sound-wav | --sound-log)
+        --keys | --snapshots | --printer | --sound-wav | --sound-log | --file)
             COMPREPLY=($(compgen -f -- "$cur"))
             return
             ;;

@@ -77,6 +77,9 @@ Options parseOptions(const std::vector<std::string>& args, const char* envPasswo
             o.sound = takeValue();
             if (o.sound != "auto" && o.sound != "tones" && o.sound != "bell" && o.sound != "off")
                 throw UsageError("--sound must be auto, tones, bell or off");
+        } else if (name == "--file") {
+            o.caseFile = takeValue();
+            if (o.caseFile.empty()) throw UsageError("--file needs a path");
         } else if (name == "--sound-wav") {
             o.soundWav = takeValue();
         } else if (name == "--no-mouse" || name == "--no-color" || name == "--cursor-follows") {
@@ -123,6 +126,7 @@ Estimates 1990 US federal income tax on an 80 x 25 colour text screen.
   --sound-log FILE         write every beep and tone to FILE, one per line
   --clock YYYY-MM-DDTHH:MM:SS
                            a fixed date and time for the whole run
+  --file PATH              the case file (default TAXCASES in the current folder)
   --default-password WORD  the default password (eight letters A to Z; also the variable
                            QUORVALE_DEFAULT_PASSWORD); default OPENSAFE
   --no-mouse               in the terminal: leave the mouse to the terminal's own text
@@ -136,7 +140,7 @@ Estimates 1990 US federal income tax on an 80 x 25 colour text screen.
   --version                the version
 
 In the terminal, Esc then a digit is a function key (1 to 9 for F1 to F9, 0 for F10).
-The case file TAXCASES is kept in the current folder.
+The case file TAXCASES is kept in the current folder, unless --file names another.
 
 export writes every case of the case file as JSON (the default) or CSV, with the lines
 derived for it; import appends the cases of such a file, each checked first. Both ask for

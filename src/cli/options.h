@@ -17,7 +17,8 @@ struct Options {
     std::optional<std::string> soundLog;
     std::optional<std::tm> clock;
     std::string defaultPassword = kDefaultPassword;
-    std::string sound = "auto";  // auto, tones, bell or off
+    std::string caseFile = kCaseFileName;  // --file: the case file the screens use
+    std::string sound = "auto";            // auto, tones, bell or off
     std::optional<std::string> soundWav;
     // The terminal only: no mouse mode, no colours, the cursor kept on the waiting field.
     bool noMouse = false;

@@ -1,20 +1,12 @@
 #include "cli/whatif_command.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <iostream>
 #include <optional>
 
 #include "calc/number_field.h"
 #include "calc/whatif.h"
-#include "cli/file_lock.h"
 #include "cli/password_source.h"
 #include "cli/provenance.h"
 #include "domain/case_file.h"
@@ -22,12 +14,10 @@
 #include "domain/password_code.h"
 #include "domain/rate_schedule.h"
 #include "domain/tax_case.h"
+#include "domain/tool_files.h"
 
 namespace quorvale {
 namespace {
-
-// The most values one sweep computes.
-constexpr long kMostPoints = 100000;
 
 struct Failure {
     int status;
@@ -101,61 +91,13 @@ Arguments parse(const std::vector<std::string>& args) {
                              " is not a typed line (1 to 5, 7, 10 to 15, 17, or 19)"};
     if (!(a.step > 0)) throw Failure{2, "--step must be above 0"};
     if (a.from > a.to) throw Failure{2, "--from must not be above --to"};
-    if (whatif::sweepCount(a.from, a.to, a.step) > kMostPoints)
-        throw Failure{2, "the sweep has more than " + std::to_string(kMostPoints) +
-                             " values; take a larger --step"};
+    if (const std::optional<std::string> problem = whatif::sweepProblem(a.from, a.to, a.step))
+        throw Failure{2, *problem};
     if (whatif::countsPersons(a.line) &&
         (std::floor(a.from) != a.from || std::floor(a.step) != a.step))
         throw Failure{2, "line 19 counts persons: --from and --step must be whole numbers"};
     return a;
 }
-
-// Reads one record of the case file with a positioned read; the file is opened read-only for
-// the two reads and closed again.
-class RecordReader {
-public:
-    explicit RecordReader(const std::string& path) : path_(path) {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd_ < 0) throw Failure{1, "cannot open " + path + ": " + std::strerror(errno)};
-        struct stat st {};
-        if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd_);
-            throw Failure{1, path + " is not a case file"};
-        }
-        // Read under the program's shared lock, so that no save is half seen.
-        if (const int err = lockWholeFile(fd_, F_RDLCK)) {
-            ::close(fd_);
-            throw Failure{1, "cannot lock " + path + ": " + std::strerror(err)};
-        }
-        if (fstat(fd_, &st) != 0) st.st_size = 0;
-        records_ = static_cast<long>(st.st_size / kRecordLength);
-    }
-    ~RecordReader() { ::close(fd_); }
-    RecordReader(const RecordReader&) = delete;
-    RecordReader& operator=(const RecordReader&) = delete;
-
-    long records() const { return records_; }
-
-    CaseRecord read(long n) {
-        CaseRecord r;
-        std::size_t done = 0;
-        const off_t at = static_cast<off_t>(n - 1) * kRecordLength;
-        while (done < r.bytes.size()) {
-            const ssize_t got = ::pread(fd_, r.bytes.data() + done, r.bytes.size() - done,
-                                        at + static_cast<off_t>(done));
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) throw Failure{1, "cannot read " + path_ + ": " + std::strerror(errno)};
-            if (got == 0) throw Failure{1, "cannot read " + path_ + ": the file ended"};
-            done += static_cast<std::size_t>(got);
-        }
-        return r;
-    }
-
-private:
-    std::string path_;
-    int fd_ = -1;
-    long records_ = 0;
-};
 
 // The schedule's name of a status 1 to 4 (the sweep has refused any other).
 std::string statusName(int status) { return std::string(rateScheduleFor(status)->name); }
@@ -170,21 +112,46 @@ bool finite(const TaxReturn& r) {
     return true;
 }
 
+// The case file at `path` open under its shared lock, or the reason it cannot be.
+CaseFile openForReading(const std::string& path) {
+    CaseFile file = openCaseFile(FileLock::Shared, path, IfMissing::Report);
+    if (file.missing()) throw Failure{1, "cannot open " + path + ": no such case file"};
+    if (!file.readable()) throw Failure{1, file.problem()};
+    return file;
+}
+
 int sweepCase(const Arguments& a, std::ostream& out) {
-    RecordReader file(a.file);
-    if (file.records() < 1) throw Failure{1, a.file + " holds no password and no cases"};
+    // Nothing waits under the lock: the file is looked at, the password asked for and the chart
+    // opened first; the two records are read under the shared lock, which goes before anything
+    // is computed or written.
+    if (openForReading(a.file).countRecords() < 1)
+        throw Failure{1, a.file + " holds no password and no cases"};
     std::string problem;
     const std::optional<std::string> word = obtainPassword(a.file, problem);
     if (!word) throw Failure{1, problem};
-    if (!passwordMatches(file.read(1), *word)) throw Failure{1, a.file + ": wrong password"};
-    if (a.caseNo + 1 > file.records())
-        throw Failure{2,
-                      "case " + std::to_string(a.caseNo) + " is not in " + a.file + " (it holds " +
-                          (file.records() > 1 ? "cases 1 to " + std::to_string(file.records() - 1)
+    std::optional<OutputFile> chart;
+    if (a.svgFile) {
+        chart.emplace(*a.svgFile);
+        if (!chart->ok()) throw Failure{1, "cannot write " + *a.svgFile + ": " + chart->reason()};
+    }
+    CaseRecord first, stored;
+    long records = 0;
+    {
+        CaseFile file = openForReading(a.file);
+        records = file.countRecords();
+        if (records < 1) throw Failure{1, a.file + " holds no password and no cases"};
+        if (!file.readRecords(1, 1, &first)) throw Failure{1, file.problem()};
+        if (!passwordMatches(first, *word)) throw Failure{1, a.file + ": wrong password"};
+        if (a.caseNo + 1 > records)
+            throw Failure{2, "case " + std::to_string(a.caseNo) + " is not in " + a.file +
+                                 " (it holds " +
+                                 (records > 1 ? "cases 1 to " + std::to_string(records - 1)
                                               : std::string("no cases")) +
-                          ")"};
+                                 ")"};
+        if (!file.readRecords(a.caseNo + 1, 1, &stored)) throw Failure{1, file.problem()};
+    }
     TaxCase tc;
-    loadCase(tc, file.read(a.caseNo + 1));
+    loadCase(tc, stored);
     const TaxReturn base = taxReturnOf(tc);
     if (base.filingStatus < 1 || !finite(base))
         throw Failure{1, "case " + std::to_string(a.caseNo) + " in " + a.file +
@@ -209,10 +176,11 @@ int sweepCase(const Arguments& a, std::ostream& out) {
                               " by " + messageNumber(a.step);
     out << provenanceLine() << "\n# " << title << "\n" << whatif::table(points, a.line);
     if (!out.flush()) throw Failure{1, "the table cannot be written"};
-    if (a.svgFile) {
-        std::ofstream chart(*a.svgFile, std::ios::binary | std::ios::trunc);
-        chart << whatif::svg(points, whatif::bandMarks(base, a.line, points), a.line, title);
-        if (!chart.flush()) throw Failure{1, "cannot write " + *a.svgFile};
+    if (chart) {
+        chart->stream() << whatif::svg(points, whatif::bandMarks(base, a.line, points), a.line,
+                                       title);
+        if (!chart->commit())
+            throw Failure{1, "cannot write " + *a.svgFile + ": " + chart->reason()};
     }
     return 0;
 }
