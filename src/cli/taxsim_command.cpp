@@ -14,6 +14,7 @@
 #include "calc/number_field.h"
 #include "calc/taxsim.h"
 #include "cli/provenance.h"
+#include "domain/tool_files.h"
 
 namespace quorvale {
 namespace {
@@ -255,7 +256,8 @@ Input: a header row of column names in any order, then one row per return. Colum
   mortgage idtl
 year (1990 only) and mstat (1 single or head of household with depx > 0, 2 joint, 3 head of
 household, 6 separate) are required; state must be 0; a missing column counts as 0, and so
-does an empty field. transfers and rentpaid are read and do not change the federal tax.
+does an empty field. A line (or a quoted record) longer than 1 MiB is refused, so memory stays
+within a few MiB whatever the input. transfers and rentpaid are read and do not change the federal tax.
 Output: taxsimid,year,state,fiitax,siitax,fica,frate,srate,ficar,tfica, and with idtl 2 in
 the first row also v10,v12,v13,v14,v17,v18,v24,v25,v28. State and FICA columns are 0.
 
@@ -316,10 +318,13 @@ int runTaxsim(const std::vector<std::string>& args, std::istream& in, std::ostre
         input = &opened;
     }
     if (provenanceFile) {
-        std::ofstream p(*provenanceFile, std::ios::binary | std::ios::trunc);
-        p << provenanceLine() << "\n";
-        if (!p.flush()) {
-            err << "quorvale taxsim: cannot write " << *provenanceFile << "\n";
+        // Under the rules of every file a tool writes: no other user's link, private, in place
+        // only when complete.
+        OutputFile p(*provenanceFile);
+        if (p.ok()) p.stream() << provenanceLine() << "\n";
+        if (!p.ok() || !p.commit()) {
+            err << "quorvale taxsim: cannot write " << *provenanceFile << ": " << p.reason()
+                << "\n";
             return 1;
         }
     }

@@ -265,7 +265,9 @@ derives for it.
                      "version": 1, "cases": [...]}; CSV: one header row, then
                      one row per case (RFC 4180, UTF-8)
   --redact           write names and social security numbers as empty texts
-  --output FILE      write to FILE (mode 0600) instead of standard output
+  --output FILE      write to FILE (mode 0600) instead of standard output: written
+                     beside FILE and put in its place when complete; never through
+                     another user's link; a pipe only once it has a reader (3 s)
   --file PATH        the case file (default TAXCASES in the current folder)
 
 The password comes from QUORVALE_PASSWORD, or is asked on the terminal.
@@ -278,7 +280,10 @@ std::string importUsage() {
 Appends the cases of FILE (JSON or CSV as export writes them; - is standard
 input) to the case file. A missing or empty case file is created with the
 password set up. Every case is checked first; one fault and nothing is written.
-caseNumber and the derived lines are ignored.
+caseNumber and the derived lines are ignored. The cases land all at once: an
+import stopped at any moment leaves the old cases, which the next run restores.
+A CSV line or record, or a JSON case, may take at most 1 MiB, and the whole
+input at most 4 GiB (status 2 beyond); memory stays within about 8 MiB.
 
   --file PATH        the case file (default TAXCASES in the current folder)
 
