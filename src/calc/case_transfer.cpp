@@ -635,11 +635,16 @@ std::vector<CaseRecord> readJsonText(std::string_view text, const Stamp& now) {
     };
     const std::optional<CaseSpans> spans = findCases(text);
     if (!spans) return serially();
-    // A case or a document around them beyond the cap: the stream reader refuses it.
-    if (spans->listBegin + 1 + (text.size() - spans->listEnd) > kMostJsonValueBytes)
-        return serially();
-    for (const auto& [begin, end] : spans->cases)
-        if (end - begin > kMostJsonValueBytes) return serially();
+    // Near the cap of one value (a large case, a long run of blanks between cases, a large
+    // document around them), the stream reader decides, byte for byte as it counts.
+    constexpr std::size_t kNearCap = kMostJsonValueBytes / 2;
+    if (spans->listBegin + 1 + (text.size() - spans->listEnd) > kNearCap) return serially();
+    std::size_t previous = spans->listBegin;
+    for (const auto& [begin, end] : spans->cases) {
+        if (end - begin > kNearCap || begin - previous > kNearCap) return serially();
+        previous = end;
+    }
+    if (spans->listEnd - previous > kNearCap) return serially();
     const std::size_t count = spans->cases.size();
     {
         const std::string outer = std::string(text.substr(0, spans->listBegin + 1)) +
