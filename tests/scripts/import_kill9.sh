@@ -3,13 +3,15 @@
 # 1,000,000 cases, each followed by an export and a one-case import through the built program.
 # After the kill the export must see the old cases, or the old ones followed by all the new;
 # after both, TAXCASES must be a whole number of records and hold no journal. Half the rounds
-# kill within the last quarter of the import's time, where it writes and commits.
+# kill within the last quarter of the import's time, where it writes and commits. The sanitizer
+# build, several times slower (an export above all), imports 15,000 cases.
 # QUORVALE_KILL9_IMPORT_ROUNDS changes the number of rounds.
 set -euo pipefail
 source "$(dirname "$0")/fault_common.bash"
 command -v python3 >/dev/null || skip "python3 is not installed"
 rounds=${QUORVALE_KILL9_IMPORT_ROUNDS:-12}
 count=1000000
+{ ldd "$bin" 2>/dev/null | grep -q 'libasan\|libubsan'; } && count=15000
 export QUORVALE_PASSWORD=OPENSAFE
 cd "$work"
 

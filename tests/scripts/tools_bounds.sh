@@ -16,7 +16,7 @@ printf "${header}A,2,1,1\r\nB,2,2,1\r\n" >two.csv
 "$bin" import one.csv >/dev/null
 # The sanitizers reserve terabytes of address space: the ulimit applies to the normal build only.
 sanitized=0
-grep -qa AddressSanitizer "$bin" && sanitized=1
+{ ldd "$bin" 2>/dev/null | grep -q 'libasan\|libubsan'; } && sanitized=1
 
 # --- endless input -----------------------------------------------------------------------
 before=$(md5sum <TAXCASES)
