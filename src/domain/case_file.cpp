@@ -375,6 +375,9 @@ bool CaseFile::rollBackJournal(bool exclusive) {
         return false;
     }
     if (!exclusive) {
+        // Let go of the shared lock first: two readers converting at once would each wait for
+        // the other. The journal is looked at again under the exclusive lock.
+        lockWhole(fd_, F_UNLCK);
         if (const int err = lockWhole(fd_, F_WRLCK); err != 0) {
             problem_ =
                 err == EAGAIN ? inUse(name_) : describeProblem(name_, "cannot be locked", err);
