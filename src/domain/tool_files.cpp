@@ -99,8 +99,10 @@ OutputFile::OutputFile(const std::string& path) : path_(path), target_(path) {
         // tried again for a while, never waited on for ever.
         const auto deadline = std::chrono::steady_clock::now() + kPipeWait;
         for (;;) {
-            const int fd =
-                ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+            // A link was judged above (/dev/stdout is root's); only a name that was no link
+            // must not become one meanwhile.
+            const int fd = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
+                                                       (target_ == path_ ? O_NOFOLLOW : 0));
             if (fd >= 0) {
                 struct stat now {};
                 if (::fstat(fd, &now) != 0 || S_ISREG(now.st_mode) || S_ISDIR(now.st_mode)) {

@@ -70,6 +70,10 @@ tool 0 import one.csv --file mycases
 [[ $(stat -c %s own/cases) -eq $((3 * 128)) ]] || fail "import did not go through the own link"
 [[ -L mycases ]] || fail "import replaced the own link"
 
+# Root's link /dev/stdout to a pipe: written through.
+"$bin" export --output /dev/stdout --format csv </dev/null 2>err.txt | head -n 1 >first.txt || true
+grep -q '^caseNumber,taxpayerName,' first.txt || fail "export --output /dev/stdout into a pipe: $(cat err.txt)"
+
 # --- private new files -------------------------------------------------------------------
 tool 0 export --output new.json
 tool 0 "${sweep[@]}" --svg new.svg
