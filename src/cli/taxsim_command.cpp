@@ -256,8 +256,9 @@ Input: a header row of column names in any order, then one row per return. Colum
   mortgage idtl
 year (1990 only) and mstat (1 single or head of household with depx > 0, 2 joint, 3 head of
 household, 6 separate) are required; state must be 0; a missing column counts as 0, and so
-does an empty field. A line (or a quoted record) longer than 1 MiB is refused, so memory stays
-within a few MiB whatever the input. transfers and rentpaid are read and do not change the federal tax.
+does an empty field. transfers and rentpaid are read and do not change the federal tax. A
+line (or a quoted record) longer than 1 MiB is refused (status 2), so memory stays within
+about 16 MiB whatever the input.
 Output: taxsimid,year,state,fiitax,siitax,fica,frate,srate,ficar,tfica, and with idtl 2 in
 the first row also v10,v12,v13,v14,v17,v18,v24,v25,v28. State and FICA columns are 0.
 

@@ -283,7 +283,7 @@ password set up. Every case is checked first; one fault and nothing is written.
 caseNumber and the derived lines are ignored. The cases land all at once: an
 import stopped at any moment leaves the old cases, which the next run restores.
 A CSV line or record, or a JSON case, may take at most 1 MiB, and the whole
-input at most 4 GiB (status 2 beyond); memory stays within about 8 MiB.
+input at most 4 GiB (status 2 beyond); memory stays within about 16 MiB.
 
   --file PATH        the case file (default TAXCASES in the current folder)
 
