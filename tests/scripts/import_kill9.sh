@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # An import lands whole or not at all: 12 rounds of kill -9 at random moments of an import of
 # 1,000,000 cases, each followed by an export and a one-case import through the built program.
-# After the kill the export must see the old cases, or the old ones followed by all the new;
+# After the kill the export must see the old cases, or the old ones followed by all the new
+# (every other journal the kill leaves is rolled back by the program's own list instead);
 # after both, TAXCASES must be a whole number of records and hold no journal. Half the rounds
 # kill within the last quarter of the import's time, where it writes and commits. The sanitizer
 # build, several times slower (an export above all), imports 15,000 cases.
@@ -56,7 +57,15 @@ for ((round = 1; round <= rounds; round++)); do
   sleep "$(printf '%d.%06d' $((delay / 1000000)) $((delay % 1000000)))"
   kill -9 "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-  [[ -e TAXCASES-journal ]] && journals=$((journals + 1))
+  if [[ -e TAXCASES-journal ]]; then
+    journals=$((journals + 1))
+    # The program itself rolls it back too, before its list reads a record.
+    if ((journals % 2)); then
+      run "$work" "$START{F10}{Snap}" "$work/list-$round"
+      shows "$work/list-$round" 1 "RECORDS ON FILE" " 1   OLD A" " 2   OLD B"
+      [[ -e TAXCASES-journal ]] && fail "round $round: the program left the journal"
+    fi
+  fi
 
   names >after.names
   if cmp -s before.names after.names; then
