@@ -6,7 +6,7 @@
 # files are private (0600 under umask 022); an export to a FIFO without a reader ends within a
 # few seconds and holds no lock meanwhile, so that a save in the program succeeds; with another
 # process holding the case file's exclusive lock every tool gives up within a few seconds with
-# status 1 and a message naming the file.
+# status 1 and a message naming the file; an import beside a run that saves leaves both whole.
 set -euo pipefail
 source "$(dirname "$0")/fault_common.bash"
 command -v python3 >/dev/null || skip "python3 is not installed"
@@ -131,5 +131,33 @@ done
 kill "$holder"
 wait "$holder" 2>/dev/null || true
 tool 0 import one.csv
+
+# --- an import beside a run that saves ------------------------------------------------------
+# Both land whole: the 1,000,000 new cases as one block in their order, every save its own record.
+python3 - <<'PY'
+with open("many.csv", "w", newline="") as f:
+    f.write("taxpayerName,filingStatus,wages,exemptionPersons\r\n")
+    f.write("".join("NEW %d,2,%d,1\r\n" % (i, 1000 + i) for i in range(1, 1000001)))
+PY
+records=$(($(stat -c %s TAXCASES) / 128))
+"$bin" import many.csv >/dev/null 2>import.err &
+importer=$!
+# Runs of ten saves, one after another, for as long as the import runs.
+saves=0
+while kill -0 "$importer" 2>/dev/null; do
+  run "$work" "$START$CASE$(repeat "{F6}" 10){Snap}" "$work/saves"
+  shows "$work/saves" 1 "SAVED"
+  saves=$((saves + 10))
+done
+wait "$importer" || fail "the import beside the saves failed: $(cat import.err)"
+[[ $(stat -c %s TAXCASES) -eq $(((records + 1000000 + saves) * 128)) ]] ||
+  fail "beside the saves, TAXCASES has $(stat -c %s TAXCASES) bytes, not $(((records + 1000000 + saves) * 128))"
+"$bin" export --format csv | tail -n +2 | cut -d, -f2 >names.txt
+grep '^NEW ' names.txt | cmp -s - <(seq -f "NEW %.0f" 1 1000000) || fail "the import's cases are not all there in order"
+first=$(grep -n -m1 '^NEW ' names.txt | cut -d: -f1)
+inside=$(sed -n "${first},$((first + 999999))p" names.txt | grep -vc '^NEW ' || true)
+[[ $inside -eq 0 ]] || fail "$inside saves landed inside the import's cases"
+saved_before=$((first - 1 - (records - 1)))
+echo "an import beside $saves saves: $saved_before saves before the import's cases, $((saves - saved_before)) after"
 echo "tools and files: all checks done"
 [[ $failures -eq 0 ]] || { echo "$failures check(s) failed" >&2; exit 1; }
