@@ -5,7 +5,9 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -251,36 +253,97 @@ public:
 
 using Json = nlohmann::json;
 
+// The input in chunks, as the characters of an input iterator: the parser reads far faster
+// from an iterator than from a stream, and memory stays at one chunk whatever the size. The
+// bytes are counted: past the limit set by the last mark() the reading stops with the message
+// that overLimit gives, before the parser holds more of the value.
+class Chunks {
+public:
+    explicit Chunks(std::istream& in) : in_(in), buffer_(1 << 16) { fill(); }
+    bool atEnd() const { return at_ == length_; }
+    char current() const { return buffer_[at_]; }
+    void advance() {
+        if (++consumed_ > limit_)
+            throw TransferError(overLimit ? overLimit(consumed_) : "too long");
+        if (++at_ == length_) fill();
+    }
+    // The next kMostJsonValueBytes may belong to one value.
+    void mark() { limit_ = consumed_ + kMostJsonValueBytes; }
+    std::function<std::string(std::uint64_t at)> overLimit;
+
+private:
+    void fill() {
+        at_ = 0;
+        in_.read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+        length_ = static_cast<std::size_t>(in_.gcount());
+    }
+
+    std::istream& in_;
+    std::vector<char> buffer_;
+    std::size_t at_ = 0;
+    std::size_t length_ = 0;
+    std::uint64_t consumed_ = 0;
+    std::uint64_t limit_ = kMostJsonValueBytes;
+};
+
 // The document is read event by event, so that its size takes no memory beyond the records.
 class JsonCases : public nlohmann::json_sax<Json> {
 public:
-    JsonCases(std::vector<CaseRecord>& out, const Stamp& now) : out_(out), now_(now) {}
+    JsonCases(const CaseSink& take, const Stamp& now) : take_(take), now_(now) {}
 
     // Reads one case object alone, as case `caseNo` of the list.
-    static JsonCases forOneCase(std::vector<CaseRecord>& out, const Stamp& now, long caseNo) {
-        JsonCases cases(out, now);
+    static JsonCases forOneCase(const CaseSink& take, const Stamp& now, long caseNo) {
+        JsonCases cases(take, now);
         cases.where_ = Where::CasesList;
         cases.place_.caseNo = caseNo - 1;
         return cases;
     }
 
-    bool null() override { return scalar({"null"}); }
-    bool boolean(bool v) override { return scalar({v ? "true" : "false"}); }
+    // Holds each case, and each value outside the cases, to kMostJsonValueBytes of the input.
+    void watch(Chunks& chunks) {
+        chunks_ = &chunks;
+        chunks.overLimit = [this](std::uint64_t at) {
+            const std::string cap = "1 MiB (1,048,576 bytes)";
+            if (where_ == Where::Case)
+                return place_.text() + " is longer than " + cap + ", the most one case may take";
+            return "at byte " + std::to_string(at) + ": a value longer than " + cap +
+                   ", the most one value may take";
+        };
+    }
+
+    bool null() override {
+        markOutsideCases();
+        return scalar({"null"});
+    }
+    bool boolean(bool v) override {
+        markOutsideCases();
+        return scalar({v ? "true" : "false"});
+    }
     bool number_integer(number_integer_t v) override {
+        markOutsideCases();
         const std::string t = std::to_string(v);
         return scalar({nullptr, &t});
     }
     bool number_unsigned(number_unsigned_t v) override {
+        markOutsideCases();
         const std::string t = std::to_string(v);
         return scalar({nullptr, &t});
     }
     bool number_float(number_float_t, const string_t& text) override {
+        markOutsideCases();
         return scalar({nullptr, &text});
     }
-    bool string(string_t& v) override { return scalar({nullptr, nullptr, &v}); }
-    bool binary(binary_t&) override { return scalar({"binary data"}); }
+    bool string(string_t& v) override {
+        markOutsideCases();
+        return scalar({nullptr, nullptr, &v});
+    }
+    bool binary(binary_t&) override {
+        markOutsideCases();
+        return scalar({"binary data"});
+    }
 
     bool start_object(std::size_t) override {
+        markOutsideCases();
         if (skipping_ > 0 || skipNext_) return enterSkip();
         switch (where_) {
             case Where::Start:
@@ -298,8 +361,9 @@ public:
     bool end_object() override {
         if (skipping_ > 0) return leaveSkip();
         if (where_ == Where::Case) {
-            out_.push_back(finish(builder_, place_, now_));
+            take_(finish(builder_, place_, now_));
             where_ = Where::CasesList;
+            markOutsideCases();
             return true;
         }
         // The top object ends.
@@ -310,6 +374,7 @@ public:
         return true;
     }
     bool start_array(std::size_t) override {
+        markOutsideCases();
         if (skipping_ > 0 || skipNext_) return enterSkip();
         if (where_ == Where::Top && key_ == "cases") {
             if (sawCases_) throw TransferError("the document has two \"cases\" lists");
@@ -320,11 +385,13 @@ public:
         return unexpected("a list");
     }
     bool end_array() override {
+        markOutsideCases();
         if (skipping_ > 0) return leaveSkip();
         where_ = Where::Top;
         return true;
     }
     bool key(string_t& k) override {
+        markOutsideCases();
         if (skipping_ > 0) return true;
         key_ = k;
         if (where_ == Where::Top) {
@@ -354,6 +421,10 @@ public:
 
 private:
     enum class Where { Start, Top, CasesList, Case, Done };
+
+    void markOutsideCases() {
+        if (chunks_ && where_ != Where::Case) chunks_->mark();
+    }
 
     bool enterSkip() {
         skipNext_ = false;
@@ -423,7 +494,8 @@ private:
         return true;
     }
 
-    std::vector<CaseRecord>& out_;
+    const CaseSink& take_;
+    Chunks* chunks_ = nullptr;
     const Stamp& now_;
     Where where_ = Where::Start;
     Place place_;
@@ -433,30 +505,6 @@ private:
     bool skipNext_ = false;  // the next value belongs to an ignored field
     int skipping_ = 0;       // depth inside an ignored object or list
     bool sawFormat_ = false, sawVersion_ = false, sawCases_ = false;
-};
-
-// The input in chunks, as the characters of an input iterator: the parser reads far faster
-// from an iterator than from a stream, and memory stays at one chunk whatever the size.
-class Chunks {
-public:
-    explicit Chunks(std::istream& in) : in_(in), buffer_(1 << 16) { fill(); }
-    bool atEnd() const { return at_ == length_; }
-    char current() const { return buffer_[at_]; }
-    void advance() {
-        if (++at_ == length_) fill();
-    }
-
-private:
-    void fill() {
-        at_ = 0;
-        in_.read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-        length_ = static_cast<std::size_t>(in_.gcount());
-    }
-
-    std::istream& in_;
-    std::vector<char> buffer_;
-    std::size_t at_ = 0;
-    std::size_t length_ = 0;
 };
 
 class ChunkIterator {
@@ -561,7 +609,7 @@ std::optional<CaseSpans> findCases(std::string_view text) {
     return spans;
 }
 
-std::vector<CaseRecord> readJson(std::istream& in, const Stamp& now);
+void readJson(std::istream& in, const Stamp& now, const CaseSink& take);
 
 // A document in memory: the cases are parsed on several threads, each case by itself, and the
 // document around them with its list emptied. Any fault sends the whole document through the
@@ -569,15 +617,27 @@ std::vector<CaseRecord> readJson(std::istream& in, const Stamp& now);
 std::vector<CaseRecord> readJsonText(std::string_view text, const Stamp& now) {
     const auto serially = [&] {
         MemoryStream in(text);
-        return readJson(in, now);
+        std::vector<CaseRecord> out;
+        readJson(in, now, [&](const CaseRecord& r) { out.push_back(r); });
+        return out;
     };
     const std::optional<CaseSpans> spans = findCases(text);
     if (!spans) return serially();
+    // Near the cap of one value (a large case, a long run of blanks between cases, a large
+    // document around them), the stream reader decides, byte for byte as it counts.
+    constexpr std::size_t kNearCap = kMostJsonValueBytes / 2;
+    if (spans->listBegin + 1 + (text.size() - spans->listEnd) > kNearCap) return serially();
+    std::size_t previous = spans->listBegin;
+    for (const auto& [begin, end] : spans->cases) {
+        if (end - begin > kNearCap || begin - previous > kNearCap) return serially();
+        previous = end;
+    }
+    if (spans->listEnd - previous > kNearCap) return serially();
     const std::size_t count = spans->cases.size();
     {
         const std::string outer = std::string(text.substr(0, spans->listBegin + 1)) +
                                   std::string(text.substr(spans->listEnd));
-        std::vector<CaseRecord> none;
+        const CaseSink none = [](const CaseRecord&) {};
         JsonCases top(none, now);
         try {
             Json::sax_parse(outer, &top);
@@ -589,10 +649,11 @@ std::vector<CaseRecord> readJsonText(std::string_view text, const Stamp& now) {
     std::atomic<bool> failed = false;
     const auto work = [&](std::size_t from, std::size_t to) {
         std::vector<CaseRecord> one;
+        const CaseSink keep = [&](const CaseRecord& r) { one.push_back(r); };
         try {
             for (std::size_t i = from; i < to && !failed; ++i) {
                 one.clear();
-                JsonCases reader = JsonCases::forOneCase(one, now, static_cast<long>(i) + 1);
+                JsonCases reader = JsonCases::forOneCase(keep, now, static_cast<long>(i) + 1);
                 const auto [begin, end] = spans->cases[i];
                 Json::sax_parse(text.data() + begin, text.data() + end, &reader);
                 if (one.size() != 1) throw TransferError("not one case");
@@ -616,18 +677,16 @@ std::vector<CaseRecord> readJsonText(std::string_view text, const Stamp& now) {
     return records;
 }
 
-std::vector<CaseRecord> readJson(std::istream& in, const Stamp& now) {
-    std::vector<CaseRecord> out;
-    JsonCases cases(out, now);
+void readJson(std::istream& in, const Stamp& now, const CaseSink& take) {
+    JsonCases cases(take, now);
     Chunks chunks(in);
+    cases.watch(chunks);
     Json::sax_parse(ChunkIterator(&chunks), ChunkIterator(), &cases);
-    return out;
 }
 
 // --- CSV -----------------------------------------------------------------------------------
 
-std::vector<CaseRecord> readCsv(std::istream& in, long firstLine, const Stamp& now) {
-    std::vector<CaseRecord> out;
+void readCsv(std::istream& in, long firstLine, const Stamp& now, const CaseSink& take) {
     CsvReader reader(in, firstLine);
     std::vector<std::string> fields;
     try {
@@ -669,12 +728,12 @@ std::vector<CaseRecord> readCsv(std::istream& in, long firstLine, const Stamp& n
                     takeNumberText(b, c, fields[i], place, true);
                 }
             }
-            out.push_back(finish(b, place, now));
+            take(finish(b, place, now));
         }
     } catch (const CsvError& e) {
+        if (e.tooLong()) throw TransferError(e.what());
         throw TransferError("malformed CSV at " + std::string(e.what()));
     }
-    return out;
 }
 
 }  // namespace
@@ -778,6 +837,12 @@ std::vector<CaseRecord> readTransferText(std::string_view text, const Stamp& now
 }
 
 std::vector<CaseRecord> readTransferFile(std::istream& in, const Stamp& now) {
+    std::vector<CaseRecord> out;
+    readTransferStream(in, now, [&](const CaseRecord& r) { out.push_back(r); });
+    return out;
+}
+
+void readTransferStream(std::istream& in, const Stamp& now, const CaseSink& take) {
     // A byte order mark, as spreadsheets write, and blank lines before the content.
     if (in.peek() == 0xEF) {
         char bom[3] = {};
@@ -792,8 +857,8 @@ std::vector<CaseRecord> readTransferFile(std::istream& in, const Stamp& now) {
     }
     if (in.peek() == std::char_traits<char>::eof())
         throw TransferError("the file is empty: it holds no cases, not even a header");
-    if (in.peek() == '{') return readJson(in, now);
-    return readCsv(in, line, now);
+    if (in.peek() == '{') return readJson(in, now, take);
+    return readCsv(in, line, now, take);
 }
 
 }  // namespace quorvale

@@ -4,6 +4,7 @@
 // stored fields under the names of the record layout and the lines the tax engine derives for
 // it when it is called up in a fresh run.
 #include <cstddef>
+#include <functional>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -17,6 +18,9 @@
 namespace quorvale {
 
 enum class TransferFormat { Json, Csv };
+
+// The most bytes of input one JSON case (or one value outside the list of cases) may take.
+inline constexpr std::size_t kMostJsonValueBytes = std::size_t{1} << 20;
 
 // A text field's bytes as Unicode glyphs of code page 437 in UTF-8, byte 0 as U+0000, so that
 // every byte comes back.
@@ -59,6 +63,12 @@ public:
 // derived lines are ignored. A case without stamp takes `now`. Throws TransferError at the
 // first fault; nothing is returned unless every case is sound.
 std::vector<CaseRecord> readTransferFile(std::istream& in, const Stamp& now);
+// The same, handing each case to `take` as soon as it is checked, so that memory stays
+// constant whatever the number of cases: the cases before a fault have been handed on when
+// TransferError is thrown. One JSON case, and one value outside the cases, may take at most
+// kMostJsonValueBytes of the input; a CSV record at most kCsvMostRecordBytes (csv.h).
+using CaseSink = std::function<void(const CaseRecord&)>;
+void readTransferStream(std::istream& in, const Stamp& now, const CaseSink& take);
 // The same for a file held in memory, with the same result and the same messages; a large
 // JSON document is read on several threads.
 std::vector<CaseRecord> readTransferText(std::string_view text, const Stamp& now);

@@ -10,8 +10,21 @@ int noSpace(unsigned char) { return 0; }
 
 }  // namespace
 
-CsvError::CsvError(long line, const std::string& what)
-    : std::runtime_error("line " + std::to_string(line) + ": " + what), line_(line) {}
+CsvError::CsvError(long line, const std::string& what, bool tooLong)
+    : std::runtime_error("line " + std::to_string(line) + ": " + what),
+      line_(line),
+      tooLong_(tooLong) {}
+
+namespace {
+
+[[noreturn]] void tooLong(long line, const char* what) {
+    throw CsvError(line,
+                   std::string("the ") + what +
+                       " is longer than 1 MiB (1,048,576 bytes), the most a record may hold",
+                   true);
+}
+
+}  // namespace
 
 CsvReader::CsvReader(std::istream& in, long firstLine)
     : in_(in),
@@ -44,12 +57,28 @@ void CsvReader::onRecord(int, void* self) {
 void CsvReader::fail() { throw CsvError(nextRecordLine_, csv_strerror(csv_error(parser_.get()))); }
 
 // One more line of the input into chunk_, its line end kept; false at the end of the input.
+// A line longer than the cap is refused as soon as the cap is passed, before more is read.
 bool CsvReader::readLine() {
-    if (!std::getline(in_, chunk_)) {
-        if (in_.bad()) throw CsvError(linesFed_, "the input cannot be read");
-        return false;
+    chunk_.clear();
+    char block[1 << 14];
+    for (;;) {
+        in_.get(block, sizeof block, '\n');
+        chunk_.append(block, static_cast<std::size_t>(in_.gcount()));
+        if (in_.bad()) throw CsvError(linesFed_ + 1, "the input cannot be read");
+        if (chunk_.size() > kCsvMostRecordBytes) tooLong(linesFed_ + 1, "line");
+        if (in_.fail() && !in_.eof()) in_.clear();  // a line end came before any character
+        const int next = in_.eof() ? std::char_traits<char>::eof() : in_.peek();
+        if (next == '\n') {
+            in_.get();
+            chunk_.push_back('\n');
+            break;
+        }
+        if (next == std::char_traits<char>::eof()) {
+            if (in_.bad()) throw CsvError(linesFed_ + 1, "the input cannot be read");
+            if (chunk_.empty()) return false;
+            break;
+        }
     }
-    if (!in_.eof()) chunk_.push_back('\n');
     ++linesFed_;
     // A blank line between records begins no record.
     if (fieldCount_ == 0 && (chunk_ == "\n" || chunk_ == "\r\n")) nextRecordLine_ = linesFed_ + 1;
@@ -59,7 +88,9 @@ bool CsvReader::readLine() {
 void CsvReader::feed() {
     for (char c : chunk_) quotesSinceIdle_ += c == '"';
     parserIdle_ = quotesSinceIdle_ % 2 == 0 && !chunk_.empty() && chunk_.back() == '\n';
-    if (parserIdle_) quotesSinceIdle_ = 0;
+    bytesSinceIdle_ += chunk_.size();
+    if (!parserIdle_ && bytesSinceIdle_ > kCsvMostRecordBytes) tooLong(nextRecordLine_, "record");
+    if (parserIdle_) quotesSinceIdle_ = 0, bytesSinceIdle_ = 0;
     if (csv_parse(parser_.get(), chunk_.data(), chunk_.size(), onField, onRecord, this) !=
         chunk_.size())
         fail();

@@ -12,16 +12,24 @@ struct csv_parser;
 
 namespace quorvale {
 
+// The longest line, and the longest record (a quoted field may span lines), a reader takes:
+// 1 MiB. Memory stays within a few times this whatever the input.
+inline constexpr std::size_t kCsvMostRecordBytes = std::size_t{1} << 20;
+
 class CsvError : public std::runtime_error {
 public:
-    CsvError(long line, const std::string& what);
+    CsvError(long line, const std::string& what, bool tooLong = false);
     long line() const { return line_; }
+    // The record passed kCsvMostRecordBytes, rather than being malformed.
+    bool tooLong() const { return tooLong_; }
 
 private:
     long line_;
+    bool tooLong_;
 };
 
-// Reads records one at a time, in constant memory whatever the size of the input. Fields keep
+// Reads records one at a time, in constant memory whatever the size of the input: a line or a
+// record longer than kCsvMostRecordBytes throws CsvError naming its line. Fields keep
 // every character (blanks too); quoted fields may hold commas, quotes and line ends. Blank lines
 // are skipped.
 class CsvReader {
@@ -61,8 +69,9 @@ private:
     // outside quotes. In strict reading a quote is outside a quoted field after an even count.
     bool parserIdle_ = true;
     long quotesSinceIdle_ = 0;
-    long linesFed_ = 0;        // lines handed to the parser so far
-    long nextRecordLine_ = 1;  // where the record being built began
+    std::size_t bytesSinceIdle_ = 0;  // the bytes of the record being built
+    long linesFed_ = 0;               // lines handed to the parser so far
+    long nextRecordLine_ = 1;         // where the record being built began
     std::vector<long> readyLines_;
     long recordLine_ = 0;
     bool finished_ = false;

@@ -119,10 +119,28 @@ TaxReturn withLine(const TaxReturn& base, int line, double value) {
     return r;
 }
 
+namespace {
+
+// A step that does not divide the range still ends at the last value not beyond `to`; the small
+// allowance keeps a value that decimal steps reach exactly.
+double valuesOf(double from, double to, double step) {
+    return std::floor((to - from) / step + 1e-9) + 1;
+}
+
+}  // namespace
+
+std::optional<std::string> sweepProblem(double from, double to, double step) {
+    const double n = valuesOf(from, to, step);
+    if (n <= static_cast<double>(kMostSweepPoints)) return std::nullopt;
+    return "the sweep has more than " + std::to_string(kMostSweepPoints) +
+           " values; take a larger --step";
+}
+
 long sweepCount(double from, double to, double step) {
-    // A step that does not divide the range still ends at the last value not beyond `to`; the
-    // small allowance keeps a value that decimal steps reach exactly.
-    return static_cast<long>(std::floor((to - from) / step + 1e-9)) + 1;
+    const double n = valuesOf(from, to, step);
+    // NaN and anything beyond the most stay within a long.
+    if (!(n <= static_cast<double>(kMostSweepPoints))) return kMostSweepPoints + 1;
+    return static_cast<long>(n);
 }
 
 std::vector<Point> sweep(const TaxReturn& base, int line, double from, double to, double step) {

@@ -1,6 +1,7 @@
 #pragma once
 // What-if sweeps: one typed line of a return varied over a range of values, the tax engine at
 // each, as a table and as an SVG chart. Pure: the command reads the case and writes the files.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,7 +31,14 @@ struct Point {
     int band = -1;       // 0 to 3, the band of the rate schedule; -1 without a schedule
 };
 
-// The number of values from `from` to `to` inclusive by `step` (step > 0, from <= to).
+// The most values one sweep computes.
+inline constexpr long kMostSweepPoints = 100000;
+// Why a sweep from `from` to `to` by `step` (step > 0, from <= to) cannot be run: it would have
+// more than kMostSweepPoints values (a step too small for its range). Empty when it can; found
+// in floating point, before anything is counted or allocated.
+std::optional<std::string> sweepProblem(double from, double to, double step);
+// The number of values from `from` to `to` inclusive by `step` (step > 0, from <= to), at most
+// kMostSweepPoints + 1 (any larger count is told by sweepProblem).
 long sweepCount(double from, double to, double step);
 std::vector<Point> sweep(const TaxReturn& base, int line, double from, double to, double step);
 

@@ -54,7 +54,7 @@ Command programCommand() {
 )";
     c.footer =
         R"(In the terminal, Esc then a digit is a function key (1 to 9 for F1 to F9, 0 for F10).
-The case file TAXCASES is kept in the current folder.
+The case file TAXCASES is kept in the current folder, unless --file names another.
 
 export writes every case of the case file as JSON (the default) or CSV, with the lines
 derived for it; import appends the cases of such a file, each checked first. Both ask for

@@ -93,6 +93,7 @@ int runHeadless(const Options& options) {
     configure(console, options, true, soundLog);
     Session session(console);
     session.settings.defaultPassword = options.defaultPassword;
+    session.settings.caseFile = options.caseFile;
     console.setContextSource([&session] { return code(session.run.screenContext); });
     try {
         runFlow(session);
@@ -108,6 +109,7 @@ int runInteractive(const Options& options, std::unique_ptr<Console> console) {
     configure(*console, options, false, soundLog);
     Session session(*console);
     session.settings.defaultPassword = options.defaultPassword;
+    session.settings.caseFile = options.caseFile;
     runFlow(session);
     return 0;
 }

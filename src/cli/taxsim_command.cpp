@@ -16,6 +16,7 @@
 #include "calc/taxsim.h"
 #include "cli/command_line.h"
 #include "cli/provenance.h"
+#include "domain/tool_files.h"
 
 namespace quorvale {
 namespace {
@@ -257,9 +258,11 @@ int runRows(const TaxsimArgs& a, CommandIo& io) {
     }
     if (a.provenance) {
         errno = 0;
-        std::ofstream p(*a.provenance, std::ios::binary | std::ios::trunc);
-        p << provenanceLine() << "\n";
-        if (!p.flush()) throw runFailure(cannotWrite(*a.provenance, lastSystemReason()));
+        // Under the rules of every file a tool writes: no other user's link, private, in place
+        // only when complete.
+        OutputFile p(*a.provenance);
+        if (p.ok()) p.stream() << provenanceLine() << "\n";
+        if (!p.ok() || !p.commit()) throw runFailure(cannotWrite(*a.provenance, p.reason()));
     }
     Run run(*input, io.out, !a.provenance);
     errno = 0;
@@ -286,7 +289,9 @@ Input: a header row of column names in any order, then one row per return. Colum
   mortgage idtl
 year (1990 only) and mstat (1 single or head of household with depx > 0, 2 joint, 3 head of
 household, 6 separate) are required; state must be 0; a missing column counts as 0, and so
-does an empty field. transfers and rentpaid are read and do not change the federal tax.
+does an empty field. transfers and rentpaid are read and do not change the federal tax. A
+line (or a quoted record) longer than 1 MiB is refused (status 2), so memory stays within
+about 16 MiB whatever the input.
 
 Output: taxsimid,year,state,fiitax,siitax,fica,frate,srate,ficar,tfica, and with idtl 2 in
 the first row also v10,v12,v13,v14,v17,v18,v24,v25,v28. State and FICA columns are 0.

@@ -1,21 +1,14 @@
 #include "cli/whatif_command.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <iostream>
 #include <optional>
 
 #include "calc/number_field.h"
 #include "calc/whatif.h"
 #include "cli/command_line.h"
-#include "cli/file_lock.h"
 #include "cli/password_source.h"
 #include "cli/provenance.h"
 #include "domain/case_file.h"
@@ -23,12 +16,10 @@
 #include "domain/password_code.h"
 #include "domain/rate_schedule.h"
 #include "domain/tax_case.h"
+#include "domain/tool_files.h"
 
 namespace quorvale {
 namespace {
-
-// The most values one sweep computes.
-constexpr long kMostPoints = 100000;
 
 // The options as typed; the numbers are read once all are in.
 struct WhatifArgs {
@@ -97,61 +88,13 @@ Arguments parse(const WhatifArgs& given) {
                          typedLinesText() + ")");
     if (!(a.step > 0)) throw usageError("--step must be above 0");
     if (a.from > a.to) throw usageError("--from must not be above --to");
-    if (whatif::sweepCount(a.from, a.to, a.step) > kMostPoints)
-        throw usageError("the sweep has more than " + std::to_string(kMostPoints) +
-                         " values; take a larger --step");
+    if (const std::optional<std::string> problem = whatif::sweepProblem(a.from, a.to, a.step))
+        throw usageError(*problem);
     if (whatif::countsPersons(a.line) &&
         (std::floor(a.from) != a.from || std::floor(a.step) != a.step))
         throw usageError("line 19 counts persons: --from and --step must be whole numbers");
     return a;
 }
-
-// Reads one record of the case file with a positioned read; the file is opened read-only for
-// the two reads and closed again.
-class RecordReader {
-public:
-    explicit RecordReader(const std::string& path) : path_(path) {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd_ < 0) throw runFailure(cannotOpen(path, systemReason(errno)));
-        struct stat st {};
-        if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd_);
-            throw runFailure(path + " is not a case file");
-        }
-        // Read under the program's shared lock, so that no save is half seen.
-        if (const int err = lockWholeFile(fd_, F_RDLCK)) {
-            ::close(fd_);
-            throw runFailure(cannotLock(path, systemReason(err)));
-        }
-        if (fstat(fd_, &st) != 0) st.st_size = 0;
-        records_ = static_cast<long>(st.st_size / kRecordLength);
-    }
-    ~RecordReader() { ::close(fd_); }
-    RecordReader(const RecordReader&) = delete;
-    RecordReader& operator=(const RecordReader&) = delete;
-
-    long records() const { return records_; }
-
-    CaseRecord read(long n) {
-        CaseRecord r;
-        std::size_t done = 0;
-        const off_t at = static_cast<off_t>(n - 1) * kRecordLength;
-        while (done < r.bytes.size()) {
-            const ssize_t got = ::pread(fd_, r.bytes.data() + done, r.bytes.size() - done,
-                                        at + static_cast<off_t>(done));
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) throw runFailure(cannotRead(path_, systemReason(errno)));
-            if (got == 0) throw runFailure(cannotRead(path_, "the file ended"));
-            done += static_cast<std::size_t>(got);
-        }
-        return r;
-    }
-
-private:
-    std::string path_;
-    int fd_ = -1;
-    long records_ = 0;
-};
 
 // The schedule's name of a status 1 to 4 (the sweep has refused any other).
 std::string statusName(FilingStatus status) { return std::string(rateScheduleFor(status)->name); }
@@ -162,19 +105,43 @@ bool finite(const TaxReturn& r) {
     return true;
 }
 
+// The case file at `path` open under its shared lock, or the reason it cannot be.
+CaseFile openForReading(const std::string& path) {
+    CaseFile file = openCaseFile(FileLock::Shared, path, IfMissing::Report);
+    if (file.missing()) throw runFailure(cannotOpen(path, systemReason(ENOENT)));
+    if (!file.readable()) throw runFailure(file.problem());
+    return file;
+}
+
 int sweepCase(const Arguments& a, std::ostream& out) {
-    RecordReader file(a.file);
-    if (file.records() < 1) throw runFailure(a.file + " holds no password and no cases");
+    // Nothing waits under the lock: the file is looked at, the password asked for and the chart
+    // opened first; the two records are read under the shared lock, which goes before anything
+    // is computed or written.
+    if (openForReading(a.file).countRecords() < 1)
+        throw runFailure(a.file + " holds no password and no cases");
     const std::string word = obtainPassword(a.file);
-    if (!passwordMatches(file.read(1), word)) throw runFailure(a.file + ": wrong password");
-    if (a.caseNo + 1 > file.records())
-        throw usageError("case " + std::to_string(a.caseNo) + " is not in " + a.file +
-                         " (it holds " +
-                         (file.records() > 1 ? "cases 1 to " + std::to_string(file.records() - 1)
-                                             : std::string("no cases")) +
-                         ")");
+    std::optional<OutputFile> chart;
+    if (a.svgFile) {
+        chart.emplace(*a.svgFile);
+        if (!chart->ok()) throw runFailure(cannotWrite(*a.svgFile, chart->reason()));
+    }
+    CaseRecord first, stored;
+    {
+        CaseFile file = openForReading(a.file);
+        const long records = file.countRecords();
+        if (records < 1) throw runFailure(a.file + " holds no password and no cases");
+        if (!file.readRecords(1, 1, &first)) throw runFailure(file.problem());
+        if (!passwordMatches(first, word)) throw runFailure(a.file + ": wrong password");
+        if (a.caseNo + 1 > records)
+            throw usageError("case " + std::to_string(a.caseNo) + " is not in " + a.file +
+                             " (it holds " +
+                             (records > 1 ? "cases 1 to " + std::to_string(records - 1)
+                                          : std::string("no cases")) +
+                             ")");
+        if (!file.readRecords(a.caseNo + 1, 1, &stored)) throw runFailure(file.problem());
+    }
     TaxCase tc;
-    loadCase(tc, file.read(a.caseNo + 1));
+    loadCase(tc, stored);
     const TaxReturn base = taxReturnOf(tc);
     if (!isFilingStatus(base.filingStatus) || !finite(base))
         throw runFailure("case " + std::to_string(a.caseNo) + " in " + a.file +
@@ -199,11 +166,10 @@ int sweepCase(const Arguments& a, std::ostream& out) {
     out << provenanceLine() << "\n# " << title << "\n" << whatif::table(points, a.line);
     errno = 0;
     if (!out.flush()) throw runFailure(cannotWrite("standard output", lastSystemReason()));
-    if (a.svgFile) {
-        errno = 0;
-        std::ofstream chart(*a.svgFile, std::ios::binary | std::ios::trunc);
-        chart << whatif::svg(points, whatif::bandMarks(base, a.line, points), a.line, title);
-        if (!chart.flush()) throw runFailure(cannotWrite(*a.svgFile, lastSystemReason()));
+    if (chart) {
+        chart->stream() << whatif::svg(points, whatif::bandMarks(base, a.line, points), a.line,
+                                       title);
+        if (!chart->commit()) throw runFailure(cannotWrite(*a.svgFile, chart->reason()));
     }
     return 0;
 }

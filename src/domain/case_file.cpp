@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -111,13 +112,14 @@ std::string reason(int err) {
     }
 }
 
-std::string describeProblem(const char* what, int err) {
-    return std::string("TAXCASES ") + what + " (" + reason(err) + ")";
+std::string describeProblem(const std::string& name, const char* what, int err) {
+    return name + " " + what + " (" + reason(err) + ")";
 }
 
 // pread and pwrite until done; returns the bytes moved, stopping at the end of the file or at
 // an error (left in errno).
-std::size_t readAt(int fd, std::uint8_t* data, std::size_t size, off_t offset, bool& failed) {
+std::size_t readAt(int fd, void* into, std::size_t size, off_t offset, bool& failed) {
+    auto* data = static_cast<std::uint8_t*>(into);
     std::size_t done = 0;
     failed = false;
     while (done < size) {
@@ -133,7 +135,8 @@ std::size_t readAt(int fd, std::uint8_t* data, std::size_t size, off_t offset, b
     return done;
 }
 
-std::size_t writeAt(int fd, const std::uint8_t* data, std::size_t size, off_t offset) {
+std::size_t writeAt(int fd, const void* from, std::size_t size, off_t offset) {
+    const auto* data = static_cast<const std::uint8_t*>(from);
     std::size_t done = 0;
     while (done < size) {
         const ssize_t n = ::pwrite(fd, data + done, size - done, offset + static_cast<off_t>(done));
@@ -145,6 +148,35 @@ std::size_t writeAt(int fd, const std::uint8_t* data, std::size_t size, off_t of
         done += static_cast<std::size_t>(n);
     }
     return done;
+}
+
+void truncateTo(int fd, off_t size) {
+    while (::ftruncate(fd, size) != 0 && errno == EINTR) {
+    }
+}
+
+// The folder a path lies in, for the flush of its entries.
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// Flushes the folder's entries, so that a file made or removed in it stays so.
+void syncFolder(const std::string& path) {
+    const int dir = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return;
+    ::fsync(dir);
+    ::close(dir);
+}
+
+// A whole number with thousands separators, for the messages.
+std::string grouped(long long n) {
+    std::string digits = std::to_string(n);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<std::size_t>(at), ",");
+    return digits;
 }
 
 off_t recordOffset(int n) { return static_cast<off_t>(n - 1) * kRecordLength; }
@@ -187,6 +219,9 @@ CaseFile& CaseFile::operator=(CaseFile&& other) noexcept {
     if (this != &other) {
         close();
         fd_ = std::exchange(other.fd_, -1);
+        path_ = std::move(other.path_);
+        name_ = std::move(other.name_);
+        missing_ = other.missing_;
         shortLength_ = other.shortLength_;
         readable_ = other.readable_;
         problem_ = std::move(other.problem_);
@@ -205,16 +240,17 @@ namespace {
 std::chrono::milliseconds lockWait = kLockWait;
 
 // What a name that is not a regular file is, for the message.
-std::string notAFile(mode_t mode) {
-    if (S_ISDIR(mode)) return "TAXCASES is a folder, not a data file";
-    if (S_ISFIFO(mode)) return "TAXCASES is a pipe (FIFO), not a data file";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "TAXCASES is a device, not a data file";
-    if (S_ISSOCK(mode)) return "TAXCASES is a socket, not a data file";
-    return "TAXCASES is not an ordinary file";
+std::string notAFile(const std::string& name, mode_t mode) {
+    if (S_ISDIR(mode)) return name + " is a folder, not a data file";
+    if (S_ISFIFO(mode)) return name + " is a pipe (FIFO), not a data file";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return name + " is a device, not a data file";
+    if (S_ISSOCK(mode)) return name + " is a socket, not a data file";
+    return name + " is not an ordinary file";
 }
 
 // Takes the lock on the whole file, trying again for as long as the wait allows while another
-// run holds it. Returns 0, or the error that stopped it (EAGAIN when the wait ran out).
+// run holds it. Returns 0, or the error that stopped it (EAGAIN when the wait ran out). A lock
+// already held on this open file description is converted.
 int lockWhole(int fd, short type) {
     struct flock lock {};
     lock.l_type = type;
@@ -232,24 +268,164 @@ int lockWhole(int fd, short type) {
     }
 }
 
+std::string inUse(const std::string& name) {
+    return name + " is in use by another run (waited " +
+           std::to_string((lockWait.count() + 999) / 1000) + " s)";
+}
+
+// The rollback journal: what an append replaces, so that an append cut short can be undone.
+//   "QVJRNL01", the case file's device and inode, its length before the append (each 8 bytes,
+//   little-endian), the length of the torn tail (4 bytes) and its bytes (at most 127: the part
+//   record at the end of a damaged file, which the append writes over), then a checksum of all
+//   before it (8 bytes, FNV-1a).
+constexpr char kJournalMagic[8] = {'Q', 'V', 'J', 'R', 'N', 'L', '0', '1'};
+constexpr std::size_t kJournalMost = 8 + 8 + 8 + 8 + 4 + kRecordLength + 8;
+
+struct Journal {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t oldSize = 0;
+    std::string tail;
+};
+
+std::uint64_t checksum(const std::string& bytes) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (char c : bytes) {
+        h ^= static_cast<std::uint8_t>(c);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+void putNumber(std::string& out, std::uint64_t v, int width) {
+    for (int i = 0; i < width; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+}
+
+std::uint64_t getNumber(const std::string& in, std::size_t at, int width) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < width; ++i)
+        v |= std::uint64_t{static_cast<std::uint8_t>(in[at + i])} << (8 * i);
+    return v;
+}
+
+std::string journalBytes(const Journal& j) {
+    std::string out(kJournalMagic, sizeof kJournalMagic);
+    putNumber(out, j.device, 8);
+    putNumber(out, j.inode, 8);
+    putNumber(out, j.oldSize, 8);
+    putNumber(out, j.tail.size(), 4);
+    out += j.tail;
+    putNumber(out, checksum(out), 8);
+    return out;
+}
+
+// The journal read back; empty when it is cut short, damaged or not a journal at all.
+std::optional<Journal> parseJournal(const std::string& bytes) {
+    constexpr std::size_t head = 8 + 8 + 8 + 8 + 4;
+    if (bytes.size() < head + 8 || bytes.compare(0, 8, kJournalMagic, 8) != 0) return std::nullopt;
+    Journal j;
+    j.device = getNumber(bytes, 8, 8);
+    j.inode = getNumber(bytes, 16, 8);
+    j.oldSize = getNumber(bytes, 24, 8);
+    const std::uint64_t tail = getNumber(bytes, 32, 4);
+    if (tail >= kRecordLength || bytes.size() != head + tail + 8) return std::nullopt;
+    if (checksum(bytes.substr(0, head + tail)) != getNumber(bytes, head + tail, 8))
+        return std::nullopt;
+    if (j.oldSize % kRecordLength != tail) return std::nullopt;
+    j.tail = bytes.substr(head, tail);
+    return j;
+}
+
+// Undoes an append: the torn tail back, the file cut to its old length, flushed.
+bool restore(int fd, const Journal& j) {
+    const off_t size = static_cast<off_t>(j.oldSize);
+    const off_t at = size - static_cast<off_t>(j.tail.size());
+    if (writeAt(fd, j.tail.data(), j.tail.size(), at) != j.tail.size()) return false;
+    if (::ftruncate(fd, size) != 0) return false;
+    return ::fdatasync(fd) == 0;
+}
+
 }  // namespace
 
 void setLockWait(std::chrono::milliseconds wait) { lockWait = wait; }
 
+std::string journalPath(const std::string& path) { return path + "-journal"; }
+
 std::string CaseFile::shortProblem() const {
-    return "TAXCASES is not a case file (only " + std::to_string(shortLength_) +
+    return name_ + " is not a case file (only " + std::to_string(shortLength_) +
            (shortLength_ == 1 ? " byte" : " bytes") + "); it is left as it is";
 }
 
-CaseFile openCaseFile(FileLock lock) {
+// A journal beside the file means an append that never finished: its process is gone, since
+// the journal lives only while its writer holds the exclusive lock, which this run now has (or
+// takes). It is rolled back, under the exclusive lock, before anything is read. A journal that
+// cannot be trusted never cuts the file: one that is not a regular file or belongs to another
+// user than the file's owner (or root) is left where it is; one of another file (other device
+// or inode), damaged, cut short or claiming a length beyond the file's is removed. False when
+// the file cannot be used (problem_ says why).
+bool CaseFile::rollBackJournal(bool exclusive) {
+    const std::string journal = journalPath(path_);
+    struct stat js {};
+    if (::lstat(journal.c_str(), &js) != 0) return true;
+    struct stat fs {};
+    if (::fstat(fd_, &fs) != 0) return true;
+    if (!S_ISREG(js.st_mode) || (js.st_uid != fs.st_uid && js.st_uid != 0)) return true;
+    if (!writeProblem_.empty()) {
+        problem_ = name_ + " holds an import that did not finish; this user cannot roll it back";
+        return false;
+    }
+    if (!exclusive) {
+        // Let go of the shared lock first: two readers converting at once would each wait for
+        // the other. The journal is looked at again under the exclusive lock.
+        lockWhole(fd_, F_UNLCK);
+        if (const int err = lockWhole(fd_, F_WRLCK); err != 0) {
+            problem_ =
+                err == EAGAIN ? inUse(name_) : describeProblem(name_, "cannot be locked", err);
+            return false;
+        }
+    }
+    const int jfd = ::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    bool ok = true;
+    if (jfd >= 0) {
+        struct stat again {};
+        std::string bytes(kJournalMost + 1, '\0');
+        bool failed = false;
+        bool trusted = ::fstat(jfd, &again) == 0 && S_ISREG(again.st_mode) &&
+                       (again.st_uid == fs.st_uid || again.st_uid == 0);
+        if (trusted) bytes.resize(readAt(jfd, bytes.data(), bytes.size(), 0, failed));
+        ::close(jfd);
+        if (trusted && !failed) {
+            ::fstat(fd_, &fs);  // under the exclusive lock now
+            const std::optional<Journal> j = parseJournal(bytes);
+            if (j && j->device == static_cast<std::uint64_t>(fs.st_dev) &&
+                j->inode == static_cast<std::uint64_t>(fs.st_ino) &&
+                j->oldSize <= static_cast<std::uint64_t>(fs.st_size)) {
+                if (!restore(fd_, *j)) {
+                    problem_ = describeProblem(
+                        name_, "cannot be put back after an unfinished import", errno);
+                    ok = false;
+                }
+            }
+            if (ok && ::unlink(journal.c_str()) == 0) syncFolder(journal);
+        }
+    }
+    if (!exclusive) lockWhole(fd_, F_RDLCK);  // back to sharing: never waits
+    return ok;
+}
+
+CaseFile openCaseFile(FileLock lock, const std::string& path, IfMissing ifMissing) {
     CaseFile f;
+    f.path_ = path;
+    f.name_ = path;
+    const std::string& name = f.name_;
+    const char* at = path.c_str();
     // A symbolic link is followed only when it is the user's own or root's: one that another
     // user planted (in a shared folder, say) could point at any file of the user's.
     int follow = O_NOFOLLOW;
     struct stat link {};
-    if (::lstat(kCaseFileName, &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (::lstat(at, &link) == 0 && S_ISLNK(link.st_mode)) {
         if (link.st_uid != ::geteuid() && link.st_uid != 0) {
-            f.problem_ = "TAXCASES is another user's link (uid " + std::to_string(link.st_uid) +
+            f.problem_ = name + " is another user's link (uid " + std::to_string(link.st_uid) +
                          "), not followed";
             return f;
         }
@@ -257,45 +433,51 @@ CaseFile openCaseFile(FileLock lock) {
     }
     // What is there now: a FIFO or a device is refused without being opened at all.
     struct stat there {};
-    if (::stat(kCaseFileName, &there) == 0 && !S_ISREG(there.st_mode) && !S_ISDIR(there.st_mode)) {
-        f.problem_ = notAFile(there.st_mode);
+    if (::stat(at, &there) == 0 && !S_ISREG(there.st_mode) && !S_ISDIR(there.st_mode)) {
+        f.problem_ = notAFile(name, there.st_mode);
         return f;
     }
     // Never blocks: should a FIFO or a device be put in place meanwhile, it is refused below,
     // before anything is read.
     const int common = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | follow;
-    int fd = ::open(kCaseFileName, O_RDWR | O_CREAT | common, 0600);
+    const int create = ifMissing == IfMissing::Create ? O_CREAT : 0;
+    int fd = ::open(at, O_RDWR | create | common, 0600);
     if (fd < 0) {
         const int writeErr = errno;
         // A file that may not be changed can still be read.
-        fd = ::open(kCaseFileName, O_RDONLY | common);
+        fd = ::open(at, O_RDONLY | common);
         if (fd < 0 && errno == ENOENT) {
+            if (ifMissing == IfMissing::Report) {
+                f.missing_ = true;
+                f.problem_ = "cannot open " + name + ": " + std::strerror(ENOENT);
+                return f;
+            }
             f.readable_ = true;  // missing and cannot be made: no records
-            f.writeProblem_ = describeProblem("cannot be created", writeErr);
+            f.writeProblem_ = describeProblem(name, "cannot be created", writeErr);
             return f;
         }
         if (fd < 0) {
             const int err = errno;
             struct stat st {};
             if (err == ELOOP && follow != 0) {
-                f.problem_ = "TAXCASES became a link while it was opened; it is not followed";
-            } else if (::stat(kCaseFileName, &st) == 0 && !S_ISREG(st.st_mode)) {
-                f.problem_ = notAFile(st.st_mode);  // a socket, say
+                f.problem_ = name + " became a link while it was opened; it is not followed";
+            } else if (::stat(at, &st) == 0 && !S_ISREG(st.st_mode)) {
+                f.problem_ = notAFile(name, st.st_mode);  // a socket, say
             } else {
-                f.problem_ = describeProblem("cannot be opened", err);
+                f.problem_ = describeProblem(name, "cannot be opened", err);
             }
             return f;
         }
-        f.writeProblem_ = describeProblem("cannot be changed", writeErr);
+        f.writeProblem_ = describeProblem(name, "cannot be changed", writeErr);
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        f.problem_ = describeProblem("cannot be opened", errno);
+        f.problem_ = describeProblem(name, "cannot be opened", errno);
         ::close(fd);
         return f;
     }
     if (!S_ISREG(st.st_mode)) {
-        f.problem_ = notAFile(st.st_mode);
+        f.problem_ = notAFile(name, st.st_mode);
         ::close(fd);
         return f;
     }
@@ -304,26 +486,28 @@ CaseFile openCaseFile(FileLock lock) {
     // A file that can only be read cannot take a write lock; its writes are refused anyway.
     const bool exclusive = lock == FileLock::Exclusive && f.writeProblem_.empty();
     if (const int err = lockWhole(fd, exclusive ? F_WRLCK : F_RDLCK); err != 0) {
-        f.problem_ = err == EAGAIN ? "TAXCASES is in use by another run (waited " +
-                                         std::to_string((lockWait.count() + 999) / 1000) + " s)"
-                                   : describeProblem("cannot be locked", err);
+        f.problem_ = err == EAGAIN ? inUse(name) : describeProblem(name, "cannot be locked", err);
         ::close(fd);
+        return f;
+    }
+    f.fd_ = fd;
+    if (!f.rollBackJournal(exclusive)) {
+        f.close();
         return f;
     }
     // Counted once locked: the length cannot change under the lock.
     if (::fstat(fd, &st) != 0) {
-        f.problem_ = describeProblem("cannot be opened", errno);
-        ::close(fd);
+        f.problem_ = describeProblem(name, "cannot be opened", errno);
+        f.close();
         return f;
     }
     if (st.st_size / kRecordLength > kRecordLimit) {
-        f.problem_ = "TAXCASES holds too many records (2,147,483,647 or more)";
-        ::close(fd);
+        f.problem_ = name + " holds too many records (2,147,483,647 or more)";
+        f.close();
         return f;
     }
     if (st.st_size > 0 && st.st_size < kRecordLength)
         f.shortLength_ = static_cast<long>(st.st_size);
-    f.fd_ = fd;
     f.readable_ = true;
     return f;
 }
@@ -343,29 +527,51 @@ std::optional<CaseRecord> CaseFile::readRecord(int n) {
     bool failed = false;
     readAt(fd_, r.bytes.data(), r.bytes.size(), recordOffset(n), failed);
     if (failed) {
-        problem_ = describeProblem("cannot be read", errno);
+        problem_ = describeProblem(name_, "cannot be read", errno);
         return std::nullopt;
     }
     return r;
+}
+
+bool CaseFile::readRecords(int first, int count, CaseRecord* out) {
+    static_assert(sizeof(CaseRecord) == kRecordLength);
+    if (!readable_) return false;
+    if (count <= 0) return true;
+    if (fd_ < 0 || first < 1) {
+        problem_ = name_ + " cannot be read (no such records)";
+        return false;
+    }
+    const std::size_t bytes = static_cast<std::size_t>(count) * kRecordLength;
+    bool failed = false;
+    const std::size_t got = readAt(fd_, out, bytes, recordOffset(first), failed);
+    if (failed) {
+        problem_ = describeProblem(name_, "cannot be read", errno);
+        return false;
+    }
+    if (got < bytes) {
+        problem_ = name_ + " cannot be read (it became shorter)";
+        return false;
+    }
+    return true;
 }
 
 FileOutcome CaseFile::writeRecord(int n, const CaseRecord& record) {
     if (!readable_) return {false, problem_};
     if (!writeProblem_.empty()) return {false, writeProblem_};
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) return {false, describeProblem("cannot be written", errno)};
+    if (::fstat(fd_, &st) != 0) return {false, describeProblem(name_, "cannot be written", errno)};
     const off_t size = st.st_size;
     const off_t offset = recordOffset(n);
     if (size > 0 && size < kRecordLength) return {false, shortProblem()};
     if (n < 1 || offset > size)
-        return {false, "record " + std::to_string(n) + " lies beyond the end of TAXCASES"};
-    if (n > kRecordLimit) return {false, "TAXCASES is full (2,147,483,646 records)"};
+        return {false, "record " + std::to_string(n) + " lies beyond the end of " + name_};
+    if (n > kRecordLimit) return {false, name_ + " is full (2,147,483,646 records)"};
 
     // What the record replaces, so that a failed write can be undone.
     CaseRecord old;
     bool failed = false;
     const std::size_t oldLength = readAt(fd_, old.bytes.data(), old.bytes.size(), offset, failed);
-    if (failed) return {false, describeProblem("cannot be read", errno)};
+    if (failed) return {false, describeProblem(name_, "cannot be read", errno)};
 
     const std::size_t written = writeAt(fd_, record.bytes.data(), record.bytes.size(), offset);
     int err = written < record.bytes.size() ? errno : 0;
@@ -374,17 +580,151 @@ FileOutcome CaseFile::writeRecord(int n, const CaseRecord& record) {
 
     // Undo: the replaced bytes back, anything beyond the old end cut off.
     writeAt(fd_, old.bytes.data(), std::min(written, oldLength), offset);
-    if (offset + static_cast<off_t>(record.bytes.size()) > size) {
-        while (::ftruncate(fd_, size) != 0 && errno == EINTR) {
-        }
-    }
+    if (offset + static_cast<off_t>(record.bytes.size()) > size) truncateTo(fd_, size);
     ::fdatasync(fd_);
-    return {false, describeProblem("cannot be written", err)};
+    return {false, describeProblem(name_, "cannot be written", err)};
 }
 
-FileOutcome writeRecord(int n, const CaseRecord& record) {
-    CaseFile f = openCaseFile(FileLock::Exclusive);
+FileOutcome CaseFile::appendRecords(const CaseRecord* head, RecordSpool& spool, long& firstRecord) {
+    if (!readable_) return {false, problem_};
+    if (!writeProblem_.empty()) return {false, writeProblem_};
+    if (!spool.flush()) return {false, spool.problem()};
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return {false, describeProblem(name_, "cannot be written", errno)};
+    const off_t size = st.st_size;
+    if (size > 0 && size < kRecordLength) return {false, shortProblem()};
+    const long long whole = size / kRecordLength;
+    const long long adding = (head ? 1 : 0) + spool.count();
+    if (whole + adding > kRecordLimit)
+        return {false, name_ + " cannot take " + grouped(adding) +
+                           (adding == 1 ? " more record" : " more records") + ": it holds " +
+                           grouped(whole) + " of at most 2,147,483,646"};
+    firstRecord = static_cast<long>(whole) + 1;
+    if (adding == 0) return {};
+    const off_t at = static_cast<off_t>(whole) * kRecordLength;
+
+    // The journal first, flushed with its folder entry: from here on a kill leaves a file that
+    // the next open puts back.
+    Journal j;
+    j.device = static_cast<std::uint64_t>(st.st_dev);
+    j.inode = static_cast<std::uint64_t>(st.st_ino);
+    j.oldSize = static_cast<std::uint64_t>(size);
+    j.tail.resize(static_cast<std::size_t>(size - at));
+    bool failed = false;
+    if (readAt(fd_, j.tail.data(), j.tail.size(), at, failed) != j.tail.size() || failed)
+        return {false, describeProblem(name_, "cannot be read", failed ? errno : EIO)};
+    const std::string journal = journalPath(path_);
+    const int jfd =
+        ::open(journal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (jfd < 0) {
+        const int err = errno;
+        return {false, err == EEXIST ? journal + " is in the way (not a journal this user may use)"
+                                     : describeProblem(journal, "cannot be created", err)};
+    }
+    const std::string bytes = journalBytes(j);
+    int err = 0;
+    if (writeAt(jfd, bytes.data(), bytes.size(), 0) != bytes.size() || ::fsync(jfd) != 0)
+        err = errno;
+    const auto dropJournal = [&] {
+        truncateTo(jfd, 0);
+        ::fdatasync(jfd);
+        ::close(jfd);
+        ::unlink(journal.c_str());
+        syncFolder(journal);
+    };
+    if (err != 0) {
+        dropJournal();
+        return {false, describeProblem(journal, "cannot be written", err)};
+    }
+    syncFolder(journal);
+
+    off_t to = at;
+    if (head) {
+        if (writeAt(fd_, head->bytes.data(), head->bytes.size(), to) != head->bytes.size())
+            err = errno;
+        to += kRecordLength;
+    }
+    std::vector<CaseRecord> block(static_cast<std::size_t>(RecordSpool::kBlockRecords));
+    for (long done = 0; err == 0 && done < spool.count(); done += RecordSpool::kBlockRecords) {
+        const long n = std::min(RecordSpool::kBlockRecords, spool.count() - done);
+        if (!spool.read(done, n, block.data())) {
+            if (restore(fd_, j))
+                dropJournal();
+            else
+                ::close(jfd);  // the journal stays for the next open to roll back
+            return {false, spool.problem()};
+        }
+        const std::size_t length = static_cast<std::size_t>(n) * kRecordLength;
+        if (writeAt(fd_, block.data(), length, to) != length) err = errno;
+        to += static_cast<off_t>(length);
+    }
+    if (err == 0 && ::fdatasync(fd_) != 0) err = errno;
+    if (err != 0) {
+        if (restore(fd_, j))
+            dropJournal();
+        else
+            ::close(jfd);  // the journal stays for the next open to roll back
+        return {false, describeProblem(name_, "cannot be written", err)};
+    }
+    // Committed: the journal is emptied (an empty journal undoes nothing) and removed.
+    dropJournal();
+    return {};
+}
+
+FileOutcome writeRecord(int n, const CaseRecord& record, const std::string& path) {
+    CaseFile f = openCaseFile(FileLock::Exclusive, path);
     return f.writeRecord(n, record);
+}
+
+RecordSpool::RecordSpool(const std::string& besidePath) {
+    buffer_.reserve(static_cast<std::size_t>(kBlockRecords));
+    const std::string folder = folderOf(besidePath);
+    fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    for (const std::string& dir :
+         {folder, std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp")}) {
+        if (fd_ >= 0) break;
+        std::string name = dir + "/.quorvale-spool-XXXXXX";
+        fd_ = ::mkostemp(name.data(), O_CLOEXEC);  // mode 0600
+        if (fd_ >= 0) ::unlink(name.c_str());
+    }
+    if (fd_ < 0) problem_ = describeProblem("a scratch file", "cannot be made", errno);
+}
+
+RecordSpool::~RecordSpool() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool RecordSpool::add(const CaseRecord& record) {
+    if (!ok()) return false;
+    buffer_.push_back(record);
+    ++count_;
+    if (static_cast<long>(buffer_.size()) >= kBlockRecords) return flush();
+    return true;
+}
+
+bool RecordSpool::flush() {
+    if (!ok()) return false;
+    if (buffer_.empty()) return true;
+    const std::size_t length = buffer_.size() * kRecordLength;
+    if (writeAt(fd_, buffer_.data(), length, static_cast<off_t>(written_) * kRecordLength) !=
+        length) {
+        problem_ = describeProblem("the scratch file", "cannot be written", errno);
+        return false;
+    }
+    written_ += static_cast<long>(buffer_.size());
+    buffer_.clear();
+    return true;
+}
+
+bool RecordSpool::read(long first, long n, CaseRecord* out) {
+    if (!flush()) return false;
+    const std::size_t length = static_cast<std::size_t>(n) * kRecordLength;
+    bool failed = false;
+    if (readAt(fd_, out, length, static_cast<off_t>(first) * kRecordLength, failed) != length) {
+        problem_ = describeProblem("the scratch file", "cannot be read", failed ? errno : EIO);
+        return false;
+    }
+    return true;
 }
 
 Stamp stampFor(std::string_view date, std::string_view time) {

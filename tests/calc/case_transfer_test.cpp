@@ -403,5 +403,54 @@ TEST(CaseTransfer, CsvLinesCountFromTheTopOfTheFileThroughBlankLinesAndQuotedLin
     }
 }
 
+// One JSON case, or one value outside the cases, may take at most 1 MiB of the input: beyond,
+// the reading stops there (memory holds at most that much of it) and the message says where;
+// read from memory or from a stream alike. CSV lines have their own cap (csv.h).
+TEST(CaseTransfer, AJsonCaseOrValueBeyondOneMebibyteIsRefused) {
+    const std::string head = R"({"format": "quorvale-cases", "version": 1, "cases": [)";
+    const std::string good = R"({"filingStatus": 2, "exemptionPersons": 1})";
+    const std::string big(kMostJsonValueBytes, 'A');
+    const struct {
+        const char* what;
+        std::string text;
+        std::string message;  // empty: read
+    } cases[] = {
+        {"a case just under the cap",
+         head + good + R"(, {"filingStatus": 2, "exemptionPersons": 1, "taxpayerName": ")" +
+             std::string(kMostJsonValueBytes - 200, ' ') + R"("}]})",
+         "case 2, field taxpayerName: the text has"},
+        {"a case beyond it", head + good + R"(, {"taxpayerName": ")" + big + R"("}]})",
+         "case 2 is longer than 1 MiB (1,048,576 bytes), the most one case may take"},
+        {"a value outside the cases", R"({"format": ")" + big + R"("})",
+         "a value longer than 1 MiB (1,048,576 bytes), the most one value may take"},
+        {"blanks between the cases",
+         head + good + "," + std::string(kMostJsonValueBytes + 1, ' ') + good + "]}",
+         "a value longer than 1 MiB"},
+        {"many small cases",
+         [&] {
+             std::string t = head;
+             for (int i = 0; i < 30000; ++i) t += (i ? ", " : "") + good;
+             return t + "]}";
+         }(),
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string message;
+        std::size_t count = 0;
+        try {
+            count = imported(c.text).size();
+        } catch (const TransferError& e) {
+            message = e.what();
+        }
+        if (c.message.empty()) {
+            EXPECT_EQ(message, "");
+            EXPECT_EQ(count, 30000u);
+        } else {
+            EXPECT_NE(message.find(c.message), std::string::npos) << message.substr(0, 200);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quorvale

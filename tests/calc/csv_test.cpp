@@ -115,5 +115,52 @@ TEST(Csv, ViewsNameTheLineOfAMalformedRecord) {
     }
 }
 
+// A line or a record longer than the cap is refused with its line, as soon as the cap is
+// passed; one at the cap is read.
+TEST(Csv, ALineOrARecordLongerThanTheCapIsRefusedNamingItsLine) {
+    const std::string atCap(kCsvMostRecordBytes - 2, 'x');  // with its CR LF: the cap exactly
+    const struct {
+        const char* what;
+        std::string text;
+        long line;  // 0: read whole
+    } cases[] = {
+        {"a line at the cap", "a\r\n" + atCap + "\r\nb\r\n", 0},
+        {"a line one byte beyond", "a\r\n" + atCap + "xy\r\nb\r\n", 2},
+        {"no line end at all", std::string(3 * kCsvMostRecordBytes, '\0'), 1},
+        {"a quoted field over many short lines",
+         "a\r\n\"" +
+             [] {
+                 std::string many;
+                 for (int i = 0; i < 200000; ++i) many += "0123456789\n";
+                 return many;
+             }() +
+             "\"\r\n",
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::istringstream in(c.text);
+        CsvReader reader(in);
+        std::vector<std::string> fields;
+        if (c.line == 0) {
+            long rows = 0;
+            while (reader.next(fields)) ++rows;
+            EXPECT_EQ(rows, 3);
+            continue;
+        }
+        try {
+            while (reader.next(fields)) {
+            }
+            ADD_FAILURE() << "not refused";
+        } catch (const CsvError& e) {
+            EXPECT_TRUE(e.tooLong());
+            EXPECT_EQ(e.line(), c.line);
+            EXPECT_NE(std::string(e.what()).find("longer than 1 MiB (1,048,576 bytes)"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quorvale

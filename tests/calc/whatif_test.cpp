@@ -60,6 +60,28 @@ TEST(Whatif, SingleFilerWagesCrossFifteenTwentyEightThirtyThreeTwentyEight) {
     EXPECT_EQ(p.band, 1);
 }
 
+// The sweep's size is judged before anything is counted: a step far too small for its range
+// is refused whatever the count would be (1e20 values is beyond a long's range of exact
+// values; NaN beyond any).
+TEST(Whatif, ASweepBeyondTheMostValuesIsRefusedBeforeItIsCounted) {
+    const struct {
+        double from, to, step;
+        bool refused;
+    } cases[] = {
+        {0, 1000, 0.01, true},     // 100,001 values: one too many
+        {0, 999.99, 0.01, false},  // 100,000
+        {0, 1000, 1e-17, true},   {-1e9, 1e9, 1e-300, true}, {0, 0, 1e-300, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+        const std::optional<std::string> problem = whatif::sweepProblem(c.from, c.to, c.step);
+        const long n = whatif::sweepCount(c.from, c.to, c.step);
+        EXPECT_EQ(problem.has_value(), c.refused);
+        EXPECT_EQ(n > whatif::kMostSweepPoints, c.refused);
+        EXPECT_LE(n, whatif::kMostSweepPoints + 1);
+    }
+}
+
 TEST(Whatif, BandLimitsAreFoundToTheCent) {
     const TaxReturn base = singleFiler();
     const auto points = whatif::sweep(base, 1, 0, 150000, 5000);
@@ -210,6 +232,7 @@ TEST_F(WhatifCommand, BadArgumentsAndRefusals) {
         {with({"--case", "1", "--step", "0"}), 2, "--step must be above 0"},
         {with({"--case", "1", "--from", "2000"}), 2, "--from must not be above --to"},
         {with({"--case", "1", "--step", "0.001"}), 2, "more than 100000 values"},
+        {with({"--case", "1", "--step", "1e-17"}), 2, "more than 100000 values"},
         {with({"--case", "1", "--to", "1e10"}), 2, "beyond the largest amount"},
         {with({"--case", "1", "--wat", "1"}), 2, "unknown option --wat"},
         {with({"--case"}), 2, "--case needs a value"},

@@ -1,5 +1,5 @@
 // The appends of an import: all or nothing when the disk refuses them part-way, and only once
-// the lock of the case file is free.
+// the lock of the case file is free (waited for a few seconds at most).
 #include "cli/transfer_commands.h"
 
 #include <fcntl.h>
@@ -55,17 +55,7 @@ TEST(TransferCommands, AnImportTheDiskRefusesPartWayLeavesTheFileAsItWas) {
     EXPECT_EQ(storedRecord(3).substr(0, 6), "CASE 1");
 }
 
-// Whether /proc/locks shows a process waiting for a lock on the file with this inode.
-bool someoneWaits(ino_t inode) {
-    std::ifstream locks("/proc/locks");
-    const std::string file = std::string(":").append(std::to_string(inode)).append(" ");
-    for (std::string line; std::getline(locks, line);)
-        if (line.find("->") != std::string::npos && line.find(file) != std::string::npos)
-            return true;
-    return false;
-}
-
-TEST(TransferCommands, AnImportWaitsForTheLockOfTheCaseFile) {
+TEST(TransferCommands, AnImportWaitsAWhileForTheLockOfTheCaseFile) {
     TempDir dir;
     writeCaseFile({});
     writeFile("cases.csv", manyCases(3));
@@ -77,25 +67,17 @@ TEST(TransferCommands, AnImportWaitsForTheLockOfTheCaseFile) {
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &lock), 0);
-    struct stat st {};
-    ASSERT_EQ(::fstat(held, &st), 0);
-    const ino_t inode = st.st_ino;
 
     ProgramIo io;
     io.set = {"QUORVALE_PASSWORD=OPENSAFE"};
     const pid_t pid = startProgram({"import", "cases.csv"}, io);
     ASSERT_GT(pid, 0);
 
-    // The import's lock comes to wait behind this one (the password is checked under a shared
-    // lock, the appends under an exclusive one); meanwhile nothing is written.
-    bool waited = false;
-    for (int i = 0; i < 2000 && !waited; ++i) {
-        waited = someoneWaits(inode);
-        if (!waited) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_TRUE(waited) << "the import never waited for the lock";
-    EXPECT_EQ(readFile(kCaseFileName), before);
+    // The import waits behind this lock (for at most a few seconds); meanwhile nothing is
+    // written.
     int status = -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_EQ(readFile(kCaseFileName), before);
     EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the import ended while the file was held";
 
     lock.l_type = F_UNLCK;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "domain/case_file.h"
 #include "domain/password_code.h"
 #include "domain/tax_case.h"
 #include "screens/flow/dispatch.h"
@@ -106,6 +107,9 @@ struct BracketResult {
 
 struct Settings {
     std::string defaultPassword = kDefaultPassword;
+    // The case file every screen reads and writes: TAXCASES in the current folder unless the
+    // program was started on another (--file).
+    std::string caseFile = kCaseFileName;
 };
 
 struct Session {

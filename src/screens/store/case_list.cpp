@@ -8,6 +8,7 @@
 #include "console/number_forms.h"
 #include "console/platform_error.h"
 #include "domain/case_file.h"
+#include "domain/case_store.h"
 #include "screens/entry/field_entry.h"
 #include "screens/entry/key_profiles.h"
 #include "screens/flow/case_ops.h"
@@ -30,7 +31,7 @@ void writeListHeader(ScreenBuffer& sc) {
 // The number of records now. The count kept in the run may be stale: a new case and a
 // start-over set it to 0, and a save adds a record.
 int freshCount(Session& s) {
-    CaseFile file = openCaseFile();
+    CaseFile file = openCaseFile(FileLock::Shared, s.settings.caseFile);
     if (!file.readable()) throw PlatformError(file.problem());
     s.run.recordCount = file.countRecords();
     return s.run.recordCount;
@@ -96,7 +97,7 @@ void listCases(Session& s) {
     s.run.cursorShown = false;
     for (;;) {
         sc.setColours(14, 9, 9);
-        CaseFile file = openCaseFile();
+        CaseFile file = openCaseFile(FileLock::Shared, s.settings.caseFile);
         if (!file.readable()) throw PlatformError(file.problem());
         s.run.recordCount = file.countRecords();
         const std::optional<CaseRecord> record = file.readRecord(s.run.recordNumber);
@@ -179,7 +180,7 @@ void retrieveDirect(Session& s, int n) {
 }
 
 void loadStoredCase(Session& s, int n) {
-    CaseFile file = openCaseFile();
+    CaseFile file = openCaseFile(FileLock::Shared, s.settings.caseFile);
     if (!file.readable()) throw PlatformError(file.problem());
     s.run.recordCount = file.countRecords();
     const std::optional<CaseRecord> record = file.readRecord(n);
@@ -208,40 +209,17 @@ void saveCase(Session& s) {
     makeStamp(s);
     const CaseRecord record = recordFromCase(tc);
 
-    FileOutcome outcome;
-    int appendedAs = 0;
-    bool changedMeanwhile = false;
-    {
-        // Held alone from the count or the comparison to the write: another run's save waits.
-        CaseFile file = openCaseFile(FileLock::Exclusive);
-        if (!file.readable()) {
-            outcome = {false, file.problem()};
-        } else if (s.overwriteRecord > 1) {
-            const std::optional<CaseRecord> stored = s.overwriteRecord <= file.countRecords()
-                                                         ? file.readRecord(s.overwriteRecord)
-                                                         : std::optional<CaseRecord>(CaseRecord{});
-            if (!stored) {
-                outcome = {false, file.problem()};
-            } else if (stored->bytes != s.loadedBytes) {
-                changedMeanwhile = true;
-            } else {
-                outcome = file.writeRecord(s.overwriteRecord, record);
-            }
-        } else {
-            int count = file.countRecords();
-            if (count == 0) {
-                // Record 1 belongs to the password: write it first, as a set-up with the default
-                // word would have, so that the case becomes case 1.
-                TaxCase blank;
-                blank.stampDate = tc.stampDate;
-                blank.stampTime = tc.stampTime;
-                outcome = file.writeRecord(1, passwordRecord(blank, s.settings.defaultPassword));
-                if (outcome.ok) count = 1;
-            }
-            if (outcome.ok) outcome = file.writeRecord(count + 1, record);
-            if (outcome.ok) appendedAs = count;
-        }
-    }
+    // Record 1 of an empty file belongs to the password: it is written first, as a set-up with
+    // the default word would have, so that the case becomes case 1.
+    TaxCase blank;
+    blank.stampDate = tc.stampDate;
+    blank.stampTime = tc.stampTime;
+    const SaveOutcome saved =
+        saveRecord(s.settings.caseFile, record, s.overwriteRecord, s.loadedBytes,
+                   passwordRecord(blank, s.settings.defaultPassword));
+    const FileOutcome& outcome = saved.outcome;
+    const bool changedMeanwhile = saved.changedMeanwhile;
+    const int appendedAs = saved.appendedAs;
     if (!outcome.ok || changedMeanwhile) {
         tc.stampDate = before.date;
         tc.stampTime = before.time;

@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "console/number_forms.h"
 #include "domain/case_file.h"
+#include "domain/case_store.h"
 #include "domain/password_code.h"
 #include "screens/entry/field_entry.h"
 #include "screens/flow/flow.h"
@@ -51,7 +52,8 @@ void pressAnyKeyToStart(Session& s) {
     sc.colours(15, 9).at(11, 27).writeLine("PASSWORD NOT SET UP.");
     sc.at(12, 1).repeat(' ', 960);
     drawPasswordFrame(s);
-    sc.colours(14, 9, 9).at(17, 3).write("Another run set up a password for TAXCASES meanwhile.");
+    sc.colours(14, 9, 9).at(17, 3).write("Another run set up a password for " +
+                                         s.settings.caseFile + " meanwhile.");
     sc.colours(15, 9).at(18, 3).write(
         "Yours was not saved; the password prompt follows: type the password in force.");
     pressAnyKeyToStart(s);
@@ -80,7 +82,7 @@ constexpr const char* kSetUpText[] = {
 
 FileOutcome checkPassword(Session& s) {
     s.checkingPassword = true;
-    CaseFile file = openCaseFile();
+    CaseFile file = openCaseFile(FileLock::Shared, s.settings.caseFile);
     const std::optional<CaseRecord> record = file.readRecord(1);
     file.close();
     if (!record) return {false, file.problem()};
@@ -108,7 +110,7 @@ void askPassword(Session& s) {
     enterAmount(s);
     s.run.enteredPassword = encodePassword(s.entry.fieldText);
 
-    CaseFile file = openCaseFile();
+    CaseFile file = openCaseFile(FileLock::Shared, s.settings.caseFile);
     if (!file.readable()) leaveWithoutAccess(s, file.problem());
     if (file.tooShort()) leaveWithoutAccess(s, file.shortProblem());
     s.run.recordCount = file.countRecords();
@@ -136,19 +138,10 @@ void setUpPassword(Session& s) {
     makeStamp(s);
     // Only an empty file is set up: another run may have set up its password while this one
     // waited at the prompt, and that password stays.
-    FileOutcome written;
-    bool setUpMeanwhile = false;
-    {
-        CaseFile file = openCaseFile(FileLock::Exclusive);
-        if (!file.readable()) {
-            written = {false, file.problem()};
-        } else if (file.countRecords() > 0) {
-            setUpMeanwhile = true;
-        } else {
-            written = file.writeRecord(1, passwordRecord(s.tc, s.entry.fieldText));
-        }
-    }
-    if (setUpMeanwhile) setUpByAnotherRun(s);
+    const SetUpOutcome setUp =
+        quorvale::setUpPassword(s.settings.caseFile, passwordRecord(s.tc, s.entry.fieldText));
+    if (setUp.result == SetUpResult::SetUpMeanwhile) setUpByAnotherRun(s);
+    const FileOutcome written{setUp.result == SetUpResult::Done, setUp.problem};
     if (written.ok) {
         // The writer is the save's: the restart below clears what it set.
         s.run.screenContext = ScreenContext::AfterSave;
