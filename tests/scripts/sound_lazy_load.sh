@@ -10,7 +10,9 @@ bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
 work=$(mktemp -d)
 sock="quorvale-lazy-$$"
 cleanup() {
-  command -v tmux >/dev/null && tmux -L "$sock" kill-server 2>/dev/null
+  if command -v tmux >/dev/null; then
+    for run in off bell tones; do tmux -L "$sock-$run" kill-server 2>/dev/null; done
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -38,19 +40,22 @@ if ! command -v tmux >/dev/null; then
   echo "tmux is not installed: the terminal runs are skipped"
 else
   # term_run NAME MODE: the program in a terminal with --sound MODE, ended with q at the title.
+  # Each run has a server of its own: a new session started on the socket of a server that is
+  # still going away (a loaded machine) would find it exiting.
   term_run() {
-    tmux -L "$sock" kill-server 2>/dev/null
+    local server="$sock-$1"
     rm -f status
-    tmux -L "$sock" -f /dev/null new-session -d -s lazy -x 80 -y 25 -c "$work" \
+    tmux -L "$server" -f /dev/null new-session -d -s lazy -x 80 -y 25 -c "$work" \
       "env TERM=xterm-256color LD_DEBUG=files LD_DEBUG_OUTPUT='$work/ld-$1' PULSE_SERVER='unix:$work/none' '$bin' --sound $2; echo \$? > status; exec sleep 600"
     local i
     for ((i = 0; i < 400; i++)); do
-      tmux -L "$sock" capture-pane -p -t lazy | grep -q "To Start A Case" && break
+      tmux -L "$server" capture-pane -p -t lazy | grep -q "To Start A Case" && break
       sleep 0.05
     done
-    tmux -L "$sock" send-keys -t lazy q
+    tmux -L "$server" send-keys -t lazy q
     for ((i = 0; i < 400; i++)); do [[ -s status ]] && break; sleep 0.05; done
     [[ $(cat status 2>/dev/null) == 0 ]] || fail "the terminal run with --sound $2 did not end normally"
+    tmux -L "$server" kill-server 2>/dev/null
   }
   term_run off off
   term_run bell bell
