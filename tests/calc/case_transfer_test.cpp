@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -63,6 +65,39 @@ TEST(CaseTransfer, AmountsAreTheShortestDecimalsOfTheirSingles) {
         const std::string text = shortestDecimal(x);
         const float back = std::strtof(text.c_str(), nullptr);
         ASSERT_EQ(std::memcmp(&back, &x, sizeof x), 0) << text;
+    }
+}
+
+// The quick way for dollars and cents gives what std::to_chars gives, byte for byte.
+std::string toCharsFixed(float x) {
+    char digits[64];
+    const auto [end, ec] =
+        std::to_chars(digits, digits + sizeof digits, x, std::chars_format::fixed);
+    return std::string(digits, end);
+}
+
+TEST(ShortestDecimal, AmountsAreWrittenAsToCharsWritesThem) {
+    const float cases[] = {
+        0.01f,       0.05f,       0.1f,       0.3f,       0.99f,       1.5f,        99.99f,
+        1234.56f,    -1234.56f,   8388607.5f, 8388608.0f, 16777215.0f, 16777216.0f, 16777218.0f,
+        4194303.75f, 4194303.25f, 0.015f,     1e-3f,      1e7f + 0.5f, -7.1f,       3.0f};
+    for (const float x : cases) EXPECT_EQ(shortestDecimal(x), toCharsFixed(x)) << x;
+    std::mt19937 random(24);
+    std::uniform_int_distribution<int> dollars(-16777216, 16777216), cents(0, 99);
+    std::uniform_int_distribution<std::uint32_t> anyBits;
+    for (int i = 0; i < 1000000; ++i) {
+        const float exact = static_cast<float>(dollars(random));
+        const float cent = static_cast<float>(dollars(random) / 100.0);
+        const float scaled = static_cast<float>(cents(random)) / 10.0f + exact / 1000.0f;
+        for (const float x : {exact, cent, scaled}) {
+            ASSERT_EQ(shortestDecimal(x), toCharsFixed(x)) << x;
+        }
+        std::uint32_t bits = anyBits(random);
+        float y;
+        std::memcpy(&y, &bits, sizeof y);
+        if (std::isfinite(y) && y != 0) {
+            ASSERT_EQ(shortestDecimal(y), toCharsFixed(y)) << y;
+        }
     }
 }
 
