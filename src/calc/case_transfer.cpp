@@ -83,65 +83,103 @@ const Column* findColumn(std::string_view name) {
 
 std::size_t columnIndex(const Column* c) { return static_cast<std::size_t>(c - kColumns.data()); }
 
-std::string withoutTrailingBlanks(std::string_view text) {
-    const std::size_t last = text.find_last_not_of(' ');
-    return std::string(text.substr(0, last == std::string_view::npos ? 0 : last + 1));
-}
-
 // --- Writing -------------------------------------------------------------------------------
 
-// The values of one case as texts of the output, each with whether it is a JSON string.
-struct CaseValues {
-    std::array<std::string, kColumns.size()> text;
-    std::array<bool, kColumns.size()> quoted{};
-};
-
-void valuesOf(int caseNumber, const CaseRecord& record, bool redact, TransferFormat format,
-              CaseValues& v) {
-    TaxCase tc;
-    loadCase(tc, record);
-    const TaxLines lines = computeReturn(taxReturnOf(tc));
-    const auto amount = [&](float x) {
-        if (std::isfinite(x)) {
-            // "-0" would read back as the integer 0.
-            if (format == TransferFormat::Json && x == 0 && std::signbit(x))
-                return std::string("-0.0");
-            return shortestDecimal(x);
+// A number of the output: the shortest decimal of the single, JSON's "-0.0" for a negative
+// zero (a bare "-0" would read back as the integer 0), and for JSON null in place of NaN and
+// the infinities, which it has no form for (the import refuses both).
+void appendAmount(std::string& out, float x, TransferFormat format) {
+    if (!std::isfinite(x)) {
+        if (format == TransferFormat::Json) {
+            out += "null";
+        } else {
+            out += std::isnan(x) ? "NaN" : x > 0 ? "Infinity" : "-Infinity";
         }
-        // JSON has no form for these; the import refuses both.
-        if (format == TransferFormat::Json) return std::string("null");
-        return std::string(std::isnan(x) ? "NaN" : x > 0 ? "Infinity" : "-Infinity");
-    };
-    for (std::size_t i = 0; i < kColumns.size(); ++i) {
-        const Column& c = kColumns[i];
-        v.quoted[i] = false;
-        switch (c.kind) {
-            case Kind::CaseNumber:
-                v.text[i] = std::to_string(caseNumber);
+        return;
+    }
+    if (format == TransferFormat::Json && x == 0 && std::signbit(x)) {
+        out += "-0.0";
+        return;
+    }
+    appendShortestDecimal(out, x);
+}
+
+void appendWhole(std::string& out, long n) {
+    char digits[24];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
+    out.append(digits, ec == std::errc() ? end : digits);
+}
+
+// A JSON string as the JSON library writes one: quotes and backslashes escaped, the short
+// escapes for \b \f \n \r \t, other characters below U+0020 as \u00xx, everything else as is.
+void appendJsonString(std::string& out, std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out.push_back('"');
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c != '"' && c != '\\') {
+            out.push_back(ch);
+            continue;
+        }
+        out.push_back('\\');
+        switch (c) {
+            case '"':
+                out.push_back('"');
                 break;
-            case Kind::Text: {
-                const bool hidden = redact && (c.text == &TaxCase::taxpayerName ||
-                                               c.text == &TaxCase::socialSecurityNo);
-                v.text[i] = hidden ? "" : utf8FromCp437(withoutTrailingBlanks(tc.*c.text));
-                v.quoted[i] = true;
+            case '\\':
+                out.push_back('\\');
                 break;
-            }
-            case Kind::Amount:
-            case Kind::Status:
-            case Kind::Persons:
-                v.text[i] = amount(tc.*c.number);
+            case '\b':
+                out.push_back('b');
                 break;
-            case Kind::Derived:
-                v.text[i] = amount(lines.*c.line);
+            case '\f':
+                out.push_back('f');
                 break;
-            case Kind::DerivedFlag:
-                v.text[i] = lines.standardDeductionUsed ? "true" : "false";
+            case '\n':
+                out.push_back('n');
                 break;
-            case Kind::DerivedRate:
-                v.text[i] = std::to_string(lines.bracket.rate);
+            case '\r':
+                out.push_back('r');
+                break;
+            case '\t':
+                out.push_back('t');
+                break;
+            default:
+                out += "u00";
+                out.push_back(kHex[c >> 4]);
+                out.push_back(kHex[c & 15]);
                 break;
         }
     }
+    out.push_back('"');
+}
+
+// A CSV text cell that a spreadsheet would take for a formula (or that it would change):
+// one that begins with = + - @, a tab or a carriage return. Such a cell is written with a
+// leading apostrophe, and so is one that begins with an apostrophe, so that the import, which
+// takes off one apostrophe before any of these, gets every text back as it was.
+bool needsSheetGuard(std::string_view text) {
+    if (text.empty()) return false;
+    switch (text.front()) {
+        case '=':
+        case '+':
+        case '-':
+        case '@':
+        case '\t':
+        case '\r':
+        case '\'':
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The text of a CSV cell as written by the export: without the apostrophe it put before a cell
+// that begins with one of the characters above. Any other leading apostrophe is the text's own.
+std::string_view withoutSheetGuard(std::string_view cell) {
+    if (cell.size() >= 2 && cell.front() == '\'' && needsSheetGuard(cell.substr(1)))
+        cell.remove_prefix(1);
+    return cell;
 }
 
 // --- Reading -------------------------------------------------------------------------------
@@ -152,7 +190,43 @@ struct CaseBuilder {
     std::array<bool, kColumns.size()> given{};
 };
 
-std::string quotedName(std::string_view name) { return "\"" + std::string(name) + "\""; }
+// Input as a message shows it: control characters (C0, DEL and C1) and bytes that are not
+// UTF-8 escaped as \xHH (\u00HH for a C1 character), and at most kShownBytes of it, so that
+// no input can write escape sequences onto the terminal.
+constexpr std::size_t kShownBytes = 80;
+
+std::string shownInput(std::string_view text, std::size_t most = kShownBytes) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        if (out.size() >= most) {
+            out += "...";
+            break;
+        }
+        const auto c = static_cast<unsigned char>(text[i]);
+        char32_t cp = 0;
+        const std::size_t length = c < 0x80 ? 1 : cp437::decodeUtf8(text, i, cp);
+        if (c < 0x80) cp = c;
+        if (length == 0) {
+            out += "\\x";
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 15]);
+            ++i;
+            continue;
+        }
+        if (cp < 0x20 || cp == 0x7f || (cp >= 0x80 && cp < 0xa0)) {
+            out += cp < 0x80 ? "\\x" : "\\u00";
+            out.push_back(kHex[(cp >> 4) & 15]);
+            out.push_back(kHex[cp & 15]);
+        } else {
+            out.append(text.substr(i, length));
+        }
+        i += length;
+    }
+    return out;
+}
+
+std::string quotedName(std::string_view name) { return "\"" + shownInput(name) + "\""; }
 
 // Where a fault lies, for the messages: the case and, for CSV, its line.
 struct Place {
@@ -189,7 +263,7 @@ bool isWhole(float x) { return std::nearbyint(x) == x; }
 void takeNumberText(CaseBuilder& b, const Column& c, std::string_view text, const Place& at,
                     bool quote) {
     const auto refuse = [&](const char* why) {
-        fault(at, c.name, (quote ? quotedName(text) : std::string(text)) + why);
+        fault(at, c.name, (quote ? quotedName(text) : shownInput(text)) + why);
     };
     float x = 0;
     const char* end = text.data() + text.size();
@@ -210,7 +284,15 @@ void takeNumberText(CaseBuilder& b, const Column& c, std::string_view text, cons
     }
     if (ec != std::errc() || ptr != end || text.empty()) refuse(" is not a number");
     if (!std::isfinite(x)) refuse(" is not a finite amount");
-    if (std::fabs(x) >= 1e8f) refuse(" is not below 100,000,000 in size");
+    if (std::fabs(x) >= 1e8f) {
+        // Below the limit as written, but a single holds it as 100,000,000.
+        const std::string copy(from, end);
+        if (std::fabs(std::strtod(copy.c_str(), nullptr)) < 1e8)
+            refuse(
+                " is too large: amounts must stay below 100,000,000 in size (it rounds to "
+                "100,000,000 as stored)");
+        refuse(" is not below 100,000,000 in size");
+    }
     if (c.kind == Kind::Status && !(isWhole(x) && x >= 1 && x <= 4))
         refuse(
             " is not a filing status (1 Married Filing Jointly, 2 Single, 3 Married Filing "
@@ -416,7 +498,7 @@ public:
         if (const std::size_t at = what.find("] "); at != std::string::npos) what.erase(0, at + 2);
         std::string where;
         if (where_ == Where::Case) where = place_.text() + ": ";
-        throw TransferError(where + "malformed JSON: " + what);
+        throw TransferError(where + "malformed JSON: " + shownInput(what, what.size()));
     }
 
 private:
@@ -688,13 +770,13 @@ void readJson(std::istream& in, const Stamp& now, const CaseSink& take) {
 
 void readCsv(std::istream& in, long firstLine, const Stamp& now, const CaseSink& take) {
     CsvReader reader(in, firstLine);
-    std::vector<std::string> fields;
+    std::vector<std::string_view> fields;
     try {
         if (!reader.next(fields)) throw TransferError("the file is empty: no header row");
         const long headerLine = reader.line();
         std::vector<const Column*> columns;
         std::array<bool, kColumns.size()> seen{};
-        for (const std::string& name : fields) {
+        for (const std::string_view name : fields) {
             const Column* c = findColumn(name);
             const std::string at = "line " + std::to_string(headerLine) + " (the header)";
             if (!c) throw TransferError(at + ": unknown column " + quotedName(name));
@@ -721,7 +803,7 @@ void readCsv(std::istream& in, long firstLine, const Stamp& now, const CaseSink&
                 if (ignoredOnImport(c.kind)) continue;
                 b.given[columnIndex(&c)] = true;
                 if (c.kind == Kind::Text) {
-                    takeText(b, c, fields[i], place);
+                    takeText(b, c, withoutSheetGuard(fields[i]), place);
                 } else if (fields[i].empty() && c.kind == Kind::Amount) {
                     b.tc.*c.number = 0;  // an empty cell of a spreadsheet
                 } else {
@@ -767,13 +849,78 @@ std::optional<std::string> cp437FromUtf8(std::string_view text) {
     return out;
 }
 
-std::string shortestDecimal(float value) {
+namespace {
+
+// The digits of n at `at`, from the last backwards; where they begin.
+char* digitsBackwards(char* at, std::uint32_t n) {
+    do {
+        *--at = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    return at;
+}
+
+// Amounts are mostly whole dollars or dollars and cents: those are written here, the rest by
+// std::to_chars. A whole single below 2^24 is its own shortest decimal. Otherwise, with d = 1
+// or 2 decimals, the nearest decimal n / 10^d reads back as x exactly when it lies nearer to x
+// than half the spacing of singles there (computed exactly in doubles: x * 100 and the spacing
+// are exact); a tie, or no such decimal, is left to std::to_chars. No decimal with fewer places
+// reads back (d = 0 would make x whole), so the first d that does is the shortest, and the
+// nearest of its length, as std::to_chars chooses.
+bool appendCommonDecimal(std::string& out, float value) {
+    if (value == 0 || !(std::fabs(value) < 16777216.0f)) return false;
+    const double x = std::fabs(static_cast<double>(value));
+    char digits[32];
+    char* const end = digits + sizeof digits;
+    char* begin = nullptr;
+    if (x == std::floor(x)) {
+        begin = digitsBackwards(end, static_cast<std::uint32_t>(x));
+    } else {
+        int exponent = 0;
+        std::frexp(x, &exponent);
+        const double halfSpacing = std::ldexp(1.0, exponent - 25);
+        std::uint32_t scale = 1;
+        int places = 0;
+        for (int d = 1; d <= 2 && places == 0; ++d) {
+            scale *= 10;
+            const double scaled = x * scale;
+            if (std::fabs(std::nearbyint(scaled) - scaled) < halfSpacing * scale) places = d;
+        }
+        if (places == 0) return false;
+        const auto n = static_cast<std::uint32_t>(std::nearbyint(x * scale));
+        std::uint32_t fraction = n % scale;
+        begin = end;
+        for (int d = 0; d < places; ++d) {
+            *--begin = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+        }
+        *--begin = '.';
+        begin = digitsBackwards(begin, n / scale);
+    }
+    if (value < 0) out.push_back('-');
+    out.append(begin, end);
+    return true;
+}
+
+}  // namespace
+
+void appendShortestDecimal(std::string& out, float value) {
+    if (appendCommonDecimal(out, value)) return;
     // The largest single written out in full has 39 digits.
     std::array<char, 64> buffer{};
     const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
                                          std::chars_format::fixed);
-    if (ec != std::errc()) return "NaN";
-    return std::string(buffer.data(), end);
+    if (ec != std::errc()) {
+        out += "NaN";
+        return;
+    }
+    out.append(buffer.data(), end);
+}
+
+std::string shortestDecimal(float value) {
+    std::string out;
+    appendShortestDecimal(out, value);
+    return out;
 }
 
 CaseExporter::CaseExporter(std::ostream& out, TransferFormat format, bool redact)
@@ -783,35 +930,76 @@ void CaseExporter::begin() {
     if (format_ == TransferFormat::Json) {
         buffer_ += R"({"format": "quorvale-cases", "version": 1, "cases": [)";
     } else {
-        std::vector<std::string> header(kColumns.size());
-        for (std::size_t i = 0; i < kColumns.size(); ++i) header[i] = kColumns[i].name;
-        buffer_ += csvRecord(header);
+        for (std::size_t i = 0; i < kColumns.size(); ++i) {
+            if (i > 0) buffer_.push_back(',');
+            appendCsvField(buffer_, kColumns[i].name);
+        }
+        buffer_ += "\r\n";
     }
 }
 
 void CaseExporter::add(int caseNumber, const CaseRecord& record) {
-    CaseValues v;
-    valuesOf(caseNumber, record, redact_, format_, v);
-    if (format_ == TransferFormat::Json) {
-        // One case an object: the library writes its keys and texts, the numbers go in as the
-        // shortest decimals of their singles, which the library's own form (of the double) is
-        // not.
-        static const auto keys = [] {
-            std::array<std::string, kColumns.size()> out;
-            for (std::size_t i = 0; i < kColumns.size(); ++i)
-                out[i] = (i > 0 ? ", " : "") + Json(kColumns[i].name).dump() + ": ";
-            return out;
-        }();
-        buffer_ += first_ ? "\n  {" : ",\n  {";
-        for (std::size_t i = 0; i < kColumns.size(); ++i) {
+    TaxCase tc;
+    loadCase(tc, record);
+    const TaxLines lines = computeReturn(taxReturnOf(tc));
+    const bool json = format_ == TransferFormat::Json;
+    // The keys of a JSON case as the JSON library writes them, each with what goes before it.
+    static const auto keys = [] {
+        std::array<std::string, kColumns.size()> out;
+        for (std::size_t i = 0; i < kColumns.size(); ++i)
+            out[i] = (i > 0 ? ", " : "") + Json(kColumns[i].name).dump() + ": ";
+        return out;
+    }();
+    if (json) buffer_ += first_ ? "\n  {" : ",\n  {";
+    for (std::size_t i = 0; i < kColumns.size(); ++i) {
+        const Column& c = kColumns[i];
+        if (json) {
             buffer_ += keys[i];
-            buffer_ += v.quoted[i] ? Json(v.text[i]).dump() : v.text[i];
+        } else if (i > 0) {
+            buffer_.push_back(',');
         }
-        buffer_ += "}";
-    } else {
-        std::vector<std::string> fields(v.text.begin(), v.text.end());
-        buffer_ += csvRecord(fields);
+        switch (c.kind) {
+            case Kind::CaseNumber:
+                appendWhole(buffer_, caseNumber);
+                break;
+            case Kind::Text: {
+                const bool hidden = redact_ && (c.text == &TaxCase::taxpayerName ||
+                                                c.text == &TaxCase::socialSecurityNo);
+                text_.clear();
+                if (!hidden) {
+                    const std::string& stored = tc.*c.text;
+                    const std::size_t last = stored.find_last_not_of(' ');
+                    const std::size_t kept = last == std::string::npos ? 0 : last + 1;
+                    for (std::size_t k = 0; k < kept; ++k) {
+                        const auto code = static_cast<std::uint8_t>(stored[k]);
+                        cp437::appendUtf8(text_, code == 0 ? char32_t{0} : cp437::toUnicode(code));
+                    }
+                }
+                if (json) {
+                    appendJsonString(buffer_, text_);
+                } else {
+                    if (needsSheetGuard(text_)) text_.insert(text_.begin(), '\'');
+                    appendCsvField(buffer_, text_);
+                }
+                break;
+            }
+            case Kind::Amount:
+            case Kind::Status:
+            case Kind::Persons:
+                appendAmount(buffer_, tc.*c.number, format_);
+                break;
+            case Kind::Derived:
+                appendAmount(buffer_, lines.*c.line, format_);
+                break;
+            case Kind::DerivedFlag:
+                buffer_ += lines.standardDeductionUsed ? "true" : "false";
+                break;
+            case Kind::DerivedRate:
+                appendWhole(buffer_, lines.bracket.rate);
+                break;
+        }
     }
+    buffer_ += json ? "}" : "\r\n";
     first_ = false;
     flush(false);
 }

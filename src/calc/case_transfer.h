@@ -31,6 +31,8 @@ std::optional<std::string> cp437FromUtf8(std::string_view text);
 // The shortest decimal that reads back as the same single, in plain (not exponent) form;
 // negative zero keeps its sign.
 std::string shortestDecimal(float value);
+// The same, added to the end of `out`.
+void appendShortestDecimal(std::string& out, float value);
 
 // Writes cases as they are added, so that any number of them takes constant memory.
 class CaseExporter {
@@ -48,6 +50,7 @@ private:
     bool redact_;
     bool first_ = true;
     std::string buffer_;
+    std::string text_;  // a text of the case being written
 };
 
 // A file that cannot be imported: the message names the case (counted from 1, for CSV also its

@@ -151,16 +151,24 @@ bool CsvReader::next(std::vector<std::string_view>& fields) {
     return true;
 }
 
-std::string csvField(std::string_view text) {
+void appendCsvField(std::string& out, std::string_view text) {
     const bool quote = text.find_first_of(",\"\r\n") != std::string_view::npos ||
                        (!text.empty() && (text.front() == ' ' || text.back() == ' '));
-    if (!quote) return std::string(text);
-    std::string out = "\"";
+    if (!quote) {
+        out += text;
+        return;
+    }
+    out.push_back('"');
     for (char c : text) {
         if (c == '"') out.push_back('"');
         out.push_back(c);
     }
     out.push_back('"');
+}
+
+std::string csvField(std::string_view text) {
+    std::string out;
+    appendCsvField(out, text);
     return out;
 }
 

@@ -80,6 +80,8 @@ private:
 // A field as RFC 4180 writes it: quoted when it holds a comma, a quote, a line end or a leading
 // or trailing blank, with its quotes doubled.
 std::string csvField(std::string_view text);
+// The same, added to the end of `out`.
+void appendCsvField(std::string& out, std::string_view text);
 // Fields joined by commas, ended by CR LF.
 std::string csvRecord(const std::vector<std::string>& fields);
 

@@ -188,7 +188,9 @@ const Command& exportEntry() {
         c.summary = "every case of the case file as JSON or CSV, with its derived lines";
         c.description =
             R"(Writes every case of the case file, in file order, with the lines the program
-derives for it.
+derives for it. In CSV a text cell that begins with = + - @, a tab, a carriage
+return or an apostrophe gets a leading apostrophe, so that a spreadsheet does
+not evaluate it; import takes it off again, so every text comes back as it was.
 )";
         c.footer = R"(The password comes from QUORVALE_PASSWORD, or is asked on the terminal.
 )";

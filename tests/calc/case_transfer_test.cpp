@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -63,6 +65,39 @@ TEST(CaseTransfer, AmountsAreTheShortestDecimalsOfTheirSingles) {
         const std::string text = shortestDecimal(x);
         const float back = std::strtof(text.c_str(), nullptr);
         ASSERT_EQ(std::memcmp(&back, &x, sizeof x), 0) << text;
+    }
+}
+
+// The quick way for dollars and cents gives what std::to_chars gives, byte for byte.
+std::string toCharsFixed(float x) {
+    char digits[64];
+    const auto [end, ec] =
+        std::to_chars(digits, digits + sizeof digits, x, std::chars_format::fixed);
+    return std::string(digits, end);
+}
+
+TEST(ShortestDecimal, AmountsAreWrittenAsToCharsWritesThem) {
+    const float cases[] = {
+        0.01f,       0.05f,       0.1f,       0.3f,       0.99f,       1.5f,        99.99f,
+        1234.56f,    -1234.56f,   8388607.5f, 8388608.0f, 16777215.0f, 16777216.0f, 16777218.0f,
+        4194303.75f, 4194303.25f, 0.015f,     1e-3f,      1e7f + 0.5f, -7.1f,       3.0f};
+    for (const float x : cases) EXPECT_EQ(shortestDecimal(x), toCharsFixed(x)) << x;
+    std::mt19937 random(24);
+    std::uniform_int_distribution<int> dollars(-16777216, 16777216), cents(0, 99);
+    std::uniform_int_distribution<std::uint32_t> anyBits;
+    for (int i = 0; i < 1000000; ++i) {
+        const float exact = static_cast<float>(dollars(random));
+        const float cent = static_cast<float>(dollars(random) / 100.0);
+        const float scaled = static_cast<float>(cents(random)) / 10.0f + exact / 1000.0f;
+        for (const float x : {exact, cent, scaled}) {
+            ASSERT_EQ(shortestDecimal(x), toCharsFixed(x)) << x;
+        }
+        std::uint32_t bits = anyBits(random);
+        float y;
+        std::memcpy(&y, &bits, sizeof y);
+        if (std::isfinite(y) && y != 0) {
+            ASSERT_EQ(shortestDecimal(y), toCharsFixed(y)) << y;
+        }
     }
 }
 
@@ -351,6 +386,13 @@ TEST(CaseTransfer, FaultyFilesAreRefusedNamingTheCaseAndTheField) {
          "case 1, field wages: null is not a number"},
         {"an amount too large", jsonWith({kGood + R"(, "wages": 100000000)"}),
          "case 1, field wages: 100000000 is not below 100,000,000 in size"},
+        {"an amount that rounds to the limit", csvWith(kHeader, {"A,2,99999999.9,1"}),
+         "case 1 (line 2), field wages: \"99999999.9\" is too large: amounts must stay below "
+         "100,000,000 in size (it rounds to 100,000,000 as stored)"},
+        {"a negative amount that rounds to the limit",
+         jsonWith({kGood + R"(, "wages": -99999999.99)"}),
+         "case 1, field wages: -99999999.99 is too large: amounts must stay below 100,000,000 in "
+         "size (it rounds to 100,000,000 as stored)"},
         {"a negative amount too large", csvWith(kHeader, {"A,2,-1e8,1"}),
          "case 1 (line 2), field wages: \"-1e8\" is not below 100,000,000 in size"},
         {"beyond a single", csvWith(kHeader, {"A,2,1e40,1"}), "\"1e40\" is not below 100,000,000"},
@@ -389,6 +431,102 @@ TEST(CaseTransfer, FaultyFilesAreRefusedNamingTheCaseAndTheField) {
         } catch (const TransferError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
+    }
+}
+
+// Messages quote input with its control characters escaped and cut to a length, so that a
+// file cannot write escape sequences onto the terminal.
+TEST(CaseTransfer, MessagesShowControlCharactersOfTheInputEscaped) {
+    const std::string esc = "\x1b[2J\x1b]0;owned\x07";
+    const std::string longName = std::string(300, 'w') + "\x1b";
+    const Refused cases[] = {
+        {"a CSV header", csvWith(kHeader + "," + esc, {"A,2,1,1,1"}),
+         "line 1 (the header): unknown column \"\\x1b[2J\\x1b]0;owned\\x07\""},
+        {"a JSON key", jsonWith({kGood + ", \"\\u001b[2J\\u0007\": 1"}),
+         "case 1, field \"\\x1b[2J\\x07\": unknown field"},
+        {"a JSON key of raw bytes", jsonWith({kGood + ", \"a\x7f\xc2\x9b\": 1"}),
+         "case 1, field \"a\\x7f\\u009b\": unknown field"},
+        {"a CSV value", csvWith(kHeader, {"A,2,1\x1b[31m,1"}),
+         "field wages: \"1\\x1b[31m\" is not a number"},
+        {"a JSON text for a number",
+         jsonWith({R"("filingStatus": "\u001b[5m", "exemptionPersons": 1)"}),
+         "field filingStatus: \"\\x1b[5m\" is not a number"},
+        {"a format", R"({"format": "\u001b]0;x\u0007", "version": 1, "cases": []})",
+         "\"format\" is \"\\x1b]0;x\\x07\", not"},
+        {"a long header", csvWith(kHeader + "," + longName, {"A,2,1,1,1"}),
+         "unknown column \"" + std::string(80, 'w') + "...\""},
+    };
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            imported(c.input);
+            ADD_FAILURE() << "accepted";
+        } catch (const TransferError& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(c.message), std::string::npos) << message;
+            for (const char ch : message) {
+                const auto b = static_cast<unsigned char>(ch);
+                EXPECT_FALSE(b < 0x20 || b == 0x7f) << message;
+            }
+            EXPECT_EQ(message.find("\xc2\x9b"), std::string::npos) << message;
+            EXPECT_LT(message.size(), 200u) << message;
+        }
+    }
+}
+
+// A CSV text cell that a spreadsheet would evaluate is written with a leading apostrophe and
+// read back without it; every name comes back byte for byte, whatever it begins with.
+TEST(CaseTransfer, CsvTextCellsASpreadsheetWouldEvaluateAreGuarded) {
+    struct Cell {
+        std::string name;  // as stored
+        std::string cell;  // as the CSV export writes it
+    };
+    const Cell cells[] = {
+        {"=SUM(A1:A9)", "'=SUM(A1:A9)"},
+        {"+1 555 0100", "'+1 555 0100"},
+        {"-5", "'-5"},
+        {"@IMPORT", "'@IMPORT"},
+        {"'QUOTED", "''QUOTED"},
+        {"'", "''"},
+        {"''=", "'''="},
+        {"'=1", "''=1"},
+        {"A=B", "A=B"},
+        {"O'BRIEN", "O'BRIEN"},
+        {"=A,B", "\"'=A,B\""},
+        {" =X", "\" =X\""},
+        {"", ""},
+    };
+    std::vector<CaseRecord> records;
+    for (const Cell& c : cells) records.push_back(sample(c.name, 2, 1));
+    const std::string csv = exported(records, TransferFormat::Csv);
+    std::istringstream lines(csv);
+    std::string line;
+    std::getline(lines, line);
+    for (std::size_t i = 0; i < std::size(cells); ++i) {
+        SCOPED_TRACE(cells[i].name);
+        std::getline(lines, line);
+        const std::string prefix = std::to_string(i + 1) + "," + cells[i].cell + ",2,";
+        EXPECT_EQ(line.rfind(prefix, 0), 0u) << line;
+        // Numbers are never guarded: a negative amount stays a number.
+        EXPECT_NE(line.find(",-1500,"), std::string::npos) << line;
+    }
+    const std::vector<CaseRecord> back = imported(csv);
+    ASSERT_EQ(back.size(), records.size());
+    for (std::size_t i = 0; i < records.size(); ++i)
+        EXPECT_EQ(back[i].bytes, records[i].bytes) << cells[i].name;
+    // JSON is unchanged: the texts as they are.
+    EXPECT_NE(exported(records, TransferFormat::Json).find("\"taxpayerName\": \"=SUM(A1:A9)\""),
+              std::string::npos);
+    // A file from elsewhere: one apostrophe comes off, and only before a guarded character.
+    const Cell typed[] = {{"=1", "'=1"}, {"@A", "'@A"}, {"'A", "'A"},
+                          {"'A", "''A"}, {"''", "'''"}, {"-2", "-2"}};
+    for (const Cell& t : typed) {
+        SCOPED_TRACE(t.cell);
+        const std::vector<CaseRecord> one = imported(csvWith(kHeader, {t.cell + ",2,1,1"}));
+        ASSERT_EQ(one.size(), 1u);
+        TaxCase tc;
+        loadCase(tc, one.front());
+        EXPECT_EQ(tc.taxpayerName, t.name);
     }
 }
 

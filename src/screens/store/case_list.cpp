@@ -1,8 +1,10 @@
 #include "screens/store/case_list.h"
 
+#include <algorithm>
 #include <climits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/number_forms.h"
@@ -36,6 +38,9 @@ int freshCount(Session& s) {
     s.run.recordCount = file.countRecords();
     return s.run.recordCount;
 }
+
+// More records than one screen of the list can show (22 rows of 6 zones).
+constexpr int kScreenRecords = 160;
 
 std::string fitted(std::string text, std::size_t width) {
     if (text.size() > width) text.resize(width);
@@ -95,27 +100,43 @@ void listCases(Session& s) {
     sc.lineEnd();
     s.run.recordNumber = 1;
     s.run.cursorShown = false;
+    // A screen's records are read at once, under one shared lock, with one read: the file is
+    // counted then, and what the screen shows is the file as it was at that moment. After each
+    // key the file is opened and counted afresh, as another run may have added or removed
+    // cases meanwhile.
+    std::vector<CaseRecord> held(kScreenRecords);
+    int heldFirst = 0;  // the record held first; 0 when nothing is held
+    int heldCount = 0;
+    int counted = 0;  // the count when they were read
     for (;;) {
         sc.setColours(14, 9, 9);
-        CaseFile file = openCaseFile(FileLock::Shared, s.settings.caseFile);
-        if (!file.readable()) throw PlatformError(file.problem());
-        s.run.recordCount = file.countRecords();
-        const std::optional<CaseRecord> record = file.readRecord(s.run.recordNumber);
-        if (!record) throw PlatformError(file.problem());
-        if (s.run.recordNumber > s.run.recordCount) {
+        const int wanted = s.run.recordNumber;
+        if (heldFirst == 0 || (wanted >= heldFirst + heldCount && wanted <= counted)) {
+            CaseFile file = openCaseFile(FileLock::Shared, s.settings.caseFile);
+            if (!file.readable()) throw PlatformError(file.problem());
+            counted = file.countRecords();
+            heldFirst = wanted;
+            heldCount = wanted >= 1 && wanted <= counted
+                            ? std::min(kScreenRecords, counted - wanted + 1)
+                            : 0;
+            if (!file.readRecords(wanted, heldCount, held.data()))
+                throw PlatformError(file.problem());
+        }
+        s.run.recordCount = counted;
+        if (wanted > counted) {
             sc.at(22, 1);
-            file.close();
             s.run.listingCases = false;
             retrieveByNumber(s);
         }
+        const CaseRecord& record = held[static_cast<std::size_t>(wanted - heldFirst)];
         ++s.run.recordNumber;
         const int caseNo = s.run.recordNumber - 2;
         if (caseNo >= 1)
-            sc.writeToNextZone(plainNumber(static_cast<float>(caseNo)) + "  " + nameField(*record));
-        file.close();
+            sc.writeToNextZone(plainNumber(static_cast<float>(caseNo)) + "  " + nameField(record));
         if (sc.cursorRow() == 22) {
             writeListHeader(sc);
             pressAnyKey(s);
+            heldFirst = 0;
         }
     }
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <ostream>
 #include <random>
 
 #include "cli/options.h"
@@ -84,6 +86,78 @@ TEST(CaseList, FortyCasesTakeTwoScreens) {
     EXPECT_TRUE(showsAt(second.screen(), 3, 43, " 40   CASE 40"));
     EXPECT_EQ(textAt(second.screen(), 4, 1, 80), std::string(80, ' '));
     EXPECT_TRUE(showsAt(second.screen(), 24, 2, "To Retrieve a Case"));
+}
+
+// Runs `change` whenever the script takes a snapshot: a {Snap} between two keys stands for
+// another run that changes the file while this one waits.
+class ChangeAtSnapshot : private std::streambuf, public std::ostream {
+public:
+    explicit ChangeAtSnapshot(std::function<void()> change)
+        : std::ostream(static_cast<std::streambuf*>(this)), change_(std::move(change)) {}
+
+private:
+    int overflow(int c) override { return c; }
+    int sync() override {
+        change_();
+        return 0;
+    }
+    std::function<void()> change_;
+};
+
+ScriptRun listWhileChanged(const std::string& keys, ChangeAtSnapshot& hook) {
+    return runFrom(
+        Target{Screen::Identification},
+        [&hook](Session& s) {
+            s.run.passwordOk = true;
+            dynamic_cast<ScriptConsole&>(s.con).setSnapshotStream(&hook);
+        },
+        keys);
+}
+
+TEST(CaseList, EachScreenSeesTheFileAsItIsWhenTheKeyComes) {
+    struct Change {
+        const char* what;
+        int casesAfter;    // the cases the file holds once the first screen is shown
+        const char* keys;  // after the first screen
+        const char* row3;  // the second screen's first row, "" when the list has ended
+    };
+    const Change changes[] = {
+        {"grown", 50, " ", " 39   CASE 39"},
+        {"shrunk", 20, " ", ""},
+        {"shrunk to the screen", 38, " ", ""},
+        {"emptied", 0, " ", ""},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeCaseFile(numberedCases(40));
+        ChangeAtSnapshot hook([&] { writeCaseFile(numberedCases(c.casesAfter)); });
+        const ScriptRun run = listWhileChanged(std::string("{F10}{Snap}") + c.keys, hook);
+        const ScreenBuffer& sc = run.screen();
+        EXPECT_TRUE(showsAt(sc, 24, 2, "To Retrieve a Case")) << dump(sc);
+        if (*c.row3) {
+            EXPECT_TRUE(showsAt(sc, 3, 1, c.row3)) << dump(sc);
+            EXPECT_TRUE(showsAt(sc, 8, 43, " 50   CASE 50")) << dump(sc);
+            EXPECT_EQ(textAt(sc, 9, 1, 80), std::string(80, ' '));
+        } else {
+            EXPECT_EQ(textAt(sc, 3, 1, 80), std::string(80, ' ')) << dump(sc);
+        }
+        // The count is the file's at the end of the list: one past it ends the program.
+        EXPECT_EQ(run.session->run.recordCount, c.casesAfter + 1);
+    }
+}
+
+TEST(CaseList, ACaseAddedWhileTheListWaitsCanBeCalledUp) {
+    TempDir dir;
+    writeCaseFile(numberedCases(40));
+    ChangeAtSnapshot hook([] { writeCaseFile(numberedCases(45)); });
+    const ScriptRun run = listWhileChanged("{F10}{Snap} 45{Enter}", hook);
+    EXPECT_NE(run.end, "program ended");
+    EXPECT_EQ(run.session->tc.taxpayerName, "CASE 45") << dump(run.screen());
+    ChangeAtSnapshot shrink([] { writeCaseFile(numberedCases(30)); });
+    const ScriptRun gone = listWhileChanged("{F10}{Snap} 35{Enter}", shrink);
+    EXPECT_EQ(gone.end, "program ended");
+    EXPECT_EQ(gone.sounds.back(), "beep");
 }
 
 TEST(CaseList, NamesAreListedExactlyAsStored) {
