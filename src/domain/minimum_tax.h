@@ -5,20 +5,9 @@
 // Pure and allocation-free; double precision, unrounded.
 #include <algorithm>
 
-#include "domain/status_figures.h"
-#include "domain/tax_case.h"
+#include "domain/law1990.h"
 
 namespace quorvale {
-
-// The 1990 figures. They join the law parameter set when it lands, under these names.
-struct MinimumTaxLaw {
-    double rate = 0.21;
-    StatusFigures exemption{40000, 30000, 20000, 30000};
-    StatusFigures phaseOutStart{150000, 112500, 75000, 112500};
-    double phaseOutRate = 0.25;      // of the income for the minimum tax above the start
-    double medicalFloorRate = 0.10;  // medical expenses count above 10% of AGI, not 7.5%
-};
-inline constexpr MinimumTaxLaw kMinimumTax1990{};
 
 // What the minimum tax reads of a return.
 struct MinimumTaxReturn {
@@ -46,11 +35,10 @@ struct MinimumTax {
 
 // The itemized deductions the minimum tax allows: each counts as at least 0, medical expenses
 // above the minimum tax's floor of AGI.
-constexpr double minimumTaxDeductions(const MinimumTaxReturn& r,
-                                      const MinimumTaxLaw& law = kMinimumTax1990) {
+constexpr double minimumTaxDeductions(const MinimumTaxReturn& r, const Law& law = kLaw1990) {
     const auto counted = [](double x) { return std::max(x, 0.0); };
-    const double medical =
-        counted(counted(r.medicalGross) - law.medicalFloorRate * counted(r.adjustedGrossIncome));
+    const double medical = counted(counted(r.medicalGross) - law.minimumTax.medicalFloorRate *
+                                                                 counted(r.adjustedGrossIncome));
     return medical + counted(r.mortgageInterest) + counted(r.investmentInterest) +
            counted(r.charitableContributions) + counted(r.casualtyLosses) +
            counted(r.movingExpenses);
@@ -59,21 +47,22 @@ constexpr double minimumTaxDeductions(const MinimumTaxReturn& r,
 // The exemption for an income for the minimum tax: the status's amount less the phase-out
 // rate times the income above the status's start, never below 0. No status, no exemption.
 constexpr double minimumTaxExemption(FilingStatus status, double income,
-                                     const MinimumTaxLaw& law = kMinimumTax1990) {
-    const double over = std::max(income - law.phaseOutStart.of(status), 0.0);
-    return std::max(law.exemption.of(status) - law.phaseOutRate * over, 0.0);
+                                     const Law& law = kLaw1990) {
+    if (!isFilingStatus(status)) return 0;
+    const auto& amt = law.minimumTax;
+    const double over = std::max(income - amt.phaseOutStart.of(status), 0.0);
+    return std::max(amt.exemption.of(status) - amt.phaseOutRate * over, 0.0);
 }
 
 // The whole computation: the income is AGI less, on a return that itemizes, the deductions the
 // minimum tax allows (no standard deduction and no exemptions are taken off); the tentative
 // tax is the rate times the income above the exemption; what is owed is the tentative tax
 // above the regular tax.
-constexpr MinimumTax minimumTax(const MinimumTaxReturn& r,
-                                const MinimumTaxLaw& law = kMinimumTax1990) {
+constexpr MinimumTax minimumTax(const MinimumTaxReturn& r, const Law& law = kLaw1990) {
     MinimumTax m;
     m.income = r.adjustedGrossIncome - (r.itemizes ? minimumTaxDeductions(r, law) : 0.0);
     m.exemption = minimumTaxExemption(r.status, m.income, law);
-    m.tentative = law.rate * std::max(m.income - m.exemption, 0.0);
+    m.tentative = law.minimumTax.rate * std::max(m.income - m.exemption, 0.0);
     m.owed = std::max(m.tentative - r.regularTax, 0.0);
     return m;
 }

@@ -5,26 +5,16 @@
 // allocation-free; amounts in double precision, unrounded (the caller rounds what it shows).
 #include <algorithm>
 
-namespace quorvale {
+#include "domain/law1990.h"
 
-// The 1990 figures. They join the law parameter set when it lands, under these names.
-struct PayrollTaxLaw {
-    double socialSecurityRate = 0.062;      // each of employee and employer
-    double hospitalInsuranceRate = 0.0145;  // each of employee and employer
-    double wageBase = 51300;                // social security: wages and earnings counted
-    double hospitalInsuranceBase = 51300;   // the same base as social security in 1990
-    // Self-employment earnings count at 92.35% (the employer half taken off first), and none
-    // when that is below 400.
-    double selfEmploymentFactor = 0.9235;
-    double selfEmploymentFloor = 400;
-};
-inline constexpr PayrollTaxLaw kPayrollTax1990{};
+namespace quorvale {
 
 // One person's payroll taxes.
 struct PersonPayrollTax {
     double employeeTax = 0;  // social security and hospital insurance withheld from wages
     double employerTax = 0;  // the employer's equal share on the same wages
-    double selfEmploymentEarnings = 0;  // net earnings: 92.35% of the earnings, 0 below the floor
+    double selfEmploymentEarnings = 0;  // net earnings: the law's factor (92.35%) of the
+                                        // earnings, 0 below the floor
     double selfEmploymentTax = 0;       // both halves, on at most the base less the wages
     // Earned income for the credits: wages and self-employment earnings (a loss counts) less
     // the deduction for half the self-employment tax.
@@ -45,20 +35,21 @@ constexpr double underBase(double amount, double base, double used) {
 // A person's payroll taxes on wages and self-employment earnings (a loss pays nothing and
 // takes nothing off the wages' tax).
 constexpr PersonPayrollTax personPayrollTax(double wages, double selfEmployment,
-                                            const PayrollTaxLaw& law = kPayrollTax1990) {
+                                            const Law& law = kLaw1990) {
+    const auto& pay = law.payrollTax;
     PersonPayrollTax p;
     if (wages > 0) {
-        p.employeeTax = law.socialSecurityRate * std::min(wages, law.wageBase) +
-                        law.hospitalInsuranceRate * std::min(wages, law.hospitalInsuranceBase);
+        p.employeeTax = pay.socialSecurityRate * std::min(wages, pay.socialSecurityWageBase) +
+                        pay.hospitalInsuranceRate * std::min(wages, pay.hospitalInsuranceWageBase);
         p.employerTax = p.employeeTax;
     }
-    const double earnings = law.selfEmploymentFactor * selfEmployment;
-    if (earnings >= law.selfEmploymentFloor) {
+    const double earnings = pay.selfEmploymentFactor * selfEmployment;
+    if (earnings >= pay.selfEmploymentFloor) {
         p.selfEmploymentEarnings = earnings;
-        p.selfEmploymentTax =
-            2 * law.socialSecurityRate * detail::underBase(earnings, law.wageBase, wages) +
-            2 * law.hospitalInsuranceRate *
-                detail::underBase(earnings, law.hospitalInsuranceBase, wages);
+        p.selfEmploymentTax = 2 * pay.socialSecurityRate *
+                                  detail::underBase(earnings, pay.socialSecurityWageBase, wages) +
+                              2 * pay.hospitalInsuranceRate *
+                                  detail::underBase(earnings, pay.hospitalInsuranceWageBase, wages);
     }
     p.earnedIncome = wages + selfEmployment - p.selfEmploymentDeduction();
     return p;
@@ -88,7 +79,7 @@ struct ReturnPayrollTax {
 
 constexpr ReturnPayrollTax returnPayrollTax(double taxpayerWages, double taxpayerSelfEmployment,
                                             double spouseWages, double spouseSelfEmployment,
-                                            const PayrollTaxLaw& law = kPayrollTax1990) {
+                                            const Law& law = kLaw1990) {
     return ReturnPayrollTax{personPayrollTax(taxpayerWages, taxpayerSelfEmployment, law),
                             personPayrollTax(spouseWages, spouseSelfEmployment, law)};
 }

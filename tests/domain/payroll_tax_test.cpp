@@ -65,9 +65,9 @@ TEST(PayrollTax, BelowTheFloorNoEarningsAreCounted) {
 
 TEST(PayrollTax, ASeparateHospitalInsuranceBaseIsHonoured) {
     // The 1991 law: hospital insurance on wages up to 125,000.
-    PayrollTaxLaw law1991;
-    law1991.wageBase = 53400;
-    law1991.hospitalInsuranceBase = 125000;
+    Law law1991 = kLaw1990;
+    law1991.payrollTax.socialSecurityWageBase = 53400;
+    law1991.payrollTax.hospitalInsuranceWageBase = 125000;
     const PersonPayrollTax wages = personPayrollTax(60000, 0, law1991);
     EXPECT_NEAR(wages.employeeTax, 0.062 * 53400 + 0.0145 * 60000, kNoise);
     const PersonPayrollTax both = personPayrollTax(60000, 20000, law1991);

@@ -57,14 +57,14 @@ TEST(SurtaxSplit, TheBandsRecaptureEndsWhereTheSchedulesFourthBandBegins) {
     EXPECT_DOUBLE_EQ(bandRecaptureEnd(FilingStatus::MarriedSeparately), 123570);
     EXPECT_DOUBLE_EQ(bandRecaptureEnd(FilingStatus::HeadOfHousehold), 134930);
     for (FilingStatus status : kStatuses)
-        EXPECT_EQ(rateScheduleFor(static_cast<int>(status))->bands[2].upperLimit,
+        EXPECT_EQ(rateScheduleFor(status)->bands[2].upperLimit,
                   static_cast<float>(bandRecaptureEnd(status)));
 }
 
 // The schedule's tax as the engine's tables give it, evaluated in double precision: the band's
 // rate x income + adjustment, and above band 3 the recapture of the exemptions.
 double scheduleTaxInDouble(FilingStatus status, double ti, double persons) {
-    const RateSchedule& s = *rateScheduleFor(static_cast<int>(status));
+    const RateSchedule& s = *rateScheduleFor(status);
     std::size_t b = 0;
     while (b < 3 && ti > s.bands[b].upperLimit) ++b;
     double tax = s.bands[b].rate * ti + s.bands[b].adjustment;
@@ -80,7 +80,7 @@ std::vector<double> sweepPoints() {
     for (double ti = 1; ti < 400000; ti += 7.77) points.push_back(ti);
     points.push_back(1e10);
     for (FilingStatus status : kStatuses) {
-        const RateSchedule& s = *rateScheduleFor(static_cast<int>(status));
+        const RateSchedule& s = *rateScheduleFor(status);
         for (int b = 0; b < 3; ++b)
             for (double d : {-1.0, -0.01, 0.0, 0.01, 1.0})
                 points.push_back(s.bands[b].upperLimit + d);
@@ -107,7 +107,7 @@ TEST(SurtaxSplit, EachPartIsWithinItsBounds) {
         for (double ti : sweepPoints()) {
             const SurtaxSplit s = surtaxSplit(status, ti, 2);
             ASSERT_GE(s.bandRecapture, 0);
-            ASSERT_LE(s.bandRecapture, kSurtax1990.surtaxBandRecapture.of(status) + kNoise);
+            ASSERT_LE(s.bandRecapture, kLaw1990.surtaxBandRecapture.of(status) + kNoise);
             ASSERT_GE(s.exemptionSurtax, 0);
             ASSERT_LE(s.exemptionSurtax, 2 * 574 + kNoise);
             if (ti <= bandRecaptureEnd(status)) {
