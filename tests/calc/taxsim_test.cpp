@@ -109,10 +109,20 @@ TEST(Taxsim, RowsInEveryBandOfEveryStatus) {
     for (const Expected& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_FALSE(checkRow(c.row));
+        // The screens' precision gives the single-precision calculator's values, its rate over
+        // 100 dollars included.
+        const Results single = computeRow(c.row, Precision::Single);
+        EXPECT_NEAR(single.v28, c.v28, 0.005);
+        EXPECT_NEAR(single.fiitax, c.fiitax, 0.005);
+        EXPECT_NEAR(single.frate, c.frate, 0.015);
+        // Double precision gives the same tax; its rate is for one cent, the same but where the
+        // wages sit on a step of the care credit's rate: AGI 12,000 is the last dollar at 29%,
+        // and one cent more takes 10 dollars of credit (100,000% of the cent).
         const Results r = computeRow(c.row);
         EXPECT_NEAR(r.v28, c.v28, 0.005);
         EXPECT_NEAR(r.fiitax, c.fiitax, 0.005);
-        EXPECT_NEAR(r.frate, c.frate, 0.015);
+        const bool onAStep = std::string_view(c.what) == "care credit and EIC at AGI 12,000";
+        EXPECT_NEAR(r.frate, onAStep ? 15 + 10 + 100000 : c.frate, 0.015);
     }
 }
 
@@ -399,7 +409,7 @@ TEST(TaxsimCommand, LineTwentyOneOfTheScreensIsVTwentyEight) {
         {"single at 65", typed(2, "YN", {"41000", "", "", "", ""}, {}, "1"),
          row({{Page, 65}, {Pwages, 41000}})},
         {"joint, both 65", typed(1, "YYNN", {"52000", "", "", "", ""}, {}, "2"),
-         row({{Mstat, 2}, {Page, 65}, {Sage, 70}, {Pwages, 50000}, {Ssemp, 2000}})},
+         row({{Mstat, 2}, {Page, 65}, {Sage, 70}, {Pwages, 50000}, {Swages, 2000}})},
         {"head of household by the older code, band 3",
          typed(4, "NN", {"100000", "3000", "", "", ""}, {}, "1"),
          row({{Mstat, 3}, {Pwages, 100000}, {Dividends, 1000}, {Intrec, 2000}})},
@@ -414,7 +424,7 @@ TEST(TaxsimCommand, LineTwentyOneOfTheScreensIsVTwentyEight) {
         ASSERT_EQ(screens.context(), 5000);
         const float line21 = screens.session->tc.taxLiability;
         EXPECT_GT(line21, 0);
-        EXPECT_EQ(line21, computeRow(p.row).v28);
+        EXPECT_EQ(line21, computeRow(p.row, Precision::Single).v28);
     }
 }
 
