@@ -127,11 +127,11 @@ CreditCounts creditCounts(const Row& row) {
         if (!(row[a] > 0)) continue;  // 0 is no age
         aged = true;
         if (row[a] < 13) ++c.care;
-        if (row[a] < 19) c.earnedIncome = true;
+        if (row[a] < 19) ++c.earnedIncome;
     }
     if (aged) return c;
     c.care = static_cast<int>(row[Dep13] > 0 ? row[Dep13] : row[Depx]);
-    c.earnedIncome = row[Depx] > 0;
+    c.earnedIncome = static_cast<int>(row[Depx]);
     return c;
 }
 
@@ -236,7 +236,7 @@ Evaluation<T> evaluate(const Amounts<T>& v, FilingStatus status, const CreditCou
         if constexpr (kSingleRules) care = cents(care);
         // Neither below the tentative minimum tax nor below 0.
         e.care = creditAboveMinimumTax<W>(care, tax, e.minimum.tentative);
-        if (counts.earnedIncome) {
+        if (counts.earnedIncome > 0) {
             e.earnedIncomeCredit = earnedIncomeCreditOf<W>(e.payroll.earnedIncome(), agi);
             if constexpr (kSingleRules) e.earnedIncomeCredit = cents(e.earnedIncomeCredit);
         }

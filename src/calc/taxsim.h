@@ -62,6 +62,9 @@ enum Column : int {
 
 // The marginal rates are taken for the taxpayer's wages unless a row's mtr says otherwise.
 inline constexpr double kDefaultMtr = 85;
+// The largest amount a row may hold: in double precision every amount up to here keeps its
+// cents, and the marginal rates stay right to a hundredth of a point.
+inline constexpr double kLargestRowAmount = 1e11;
 
 std::string_view columnName(Column c);
 // The column of a header name (lower case, as the reference calculator writes them).
@@ -120,8 +123,8 @@ FormReturn formReturn(const Row& row);
 // The dependents each credit counts: by their ages when a row gives any (age1 to age3 above
 // 0), else dep13 for the care credit when above 0, else every dependent of depx.
 struct CreditCounts {
-    int care = 0;               // dependents under 13
-    bool earnedIncome = false;  // a child under 19
+    int care = 0;          // dependents under 13
+    int earnedIncome = 0;  // children under 19: the credit needs one
 };
 CreditCounts creditCounts(const Row& row);
 

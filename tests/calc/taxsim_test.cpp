@@ -226,6 +226,12 @@ struct Output {
     std::string out, err;
 };
 
+std::string zeros(int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += ",0.00";
+    return out;
+}
+
 Output run(const std::string& input, std::vector<std::string> args = {}) {
     std::istringstream in(input);
     std::ostringstream out, err;
@@ -234,22 +240,34 @@ Output run(const std::string& input, std::vector<std::string> args = {}) {
 }
 
 TEST(TaxsimCommand, WritesOneRowPerRowWithTheVersionFirst) {
+    // Payroll: 15.3% of wages up to 51,300, the taxpayers' half 7.65%; above the base no more
+    // (ficar 0). idtl 2 writes the reference's whole column set, today's columns by name.
     const Output o =
         run("taxsimid,year,state,mstat,depx,pwages,idtl\n"
             "101,1990,0,1,0,30000,2\n"
             "102,1990,0,2,2,60000,0\n"
             "103,1990,0,1,1,8000,2\n");
     EXPECT_EQ(o.status, 0) << o.err;
+    const std::string stateAndLater = zeros(12 + 1 + 4);  // v30-v41, staxbc, v42-v45
     EXPECT_EQ(o.out,
               "# quorvale 3.1.0\r\n"
-              "taxsimid,year,state,fiitax,siitax,fica,frate,srate,ficar,tfica,"
-              "v10,v12,v13,v14,v17,v18,v24,v25,v28\r\n"
-              "101,1990,0,4387.50,0.00,0.00,28.00,0.00,0.00,0.00,"
-              "30000.00,0.00,3250.00,2050.00,0.00,24700.00,0.00,0.00,4387.50\r\n"
-              "102,1990,0,8759.50,0.00,0.00,28.00,0.00,0.00,0.00,"
-              "60000.00,0.00,5450.00,8200.00,0.00,46350.00,0.00,0.00,8759.50\r\n"
-              "103,1990,0,-953.00,0.00,0.00,0.00,0.00,0.00,0.00,"
-              "8000.00,0.00,4750.00,4100.00,0.00,0.00,0.00,953.00,0.00\r\n");
+              "taxsimid,year,state,fiitax,siitax,fica,frate,srate,ficar,tfica,credits,"
+              "v10,v11,v12,v13,v14,v15,v16,v17,v18,v19,v20,v21,v22,v23,v24,v25,v26,v27,v28,v29,"
+              "v30,v31,v32,v33,v34,v35,v36,v37,v38,v39,v40,v41,staxbc,v42,v43,v44,v45\r\n"
+              "101,1990,0,4387.50,0.00,4590.00,28.00,0.00,15.30,2295.00,0.00,"
+              "30000.00,0.00,0.00,3250.00,2050.00,0.00,0.00,0.00,24700.00,4387.50,0.00,"
+              "0.00,0.00,0.00,0.00,0.00,30000.00,0.00,4387.50,2295.00" +
+                  stateAndLater +
+                  "\r\n"
+                  "102,1990,0,8759.50,0.00,7848.90,28.00,0.00,0.00,3924.45,0.00,"
+                  "60000.00,0.00,0.00,5450.00,8200.00,0.00,0.00,0.00,46350.00,8759.50,0.00,"
+                  "0.00,0.00,0.00,0.00,0.00,60000.00,0.00,8759.50,3924.45" +
+                  stateAndLater +
+                  "\r\n"
+                  "103,1990,0,-953.00,0.00,1224.00,0.00,0.00,15.30,612.00,0.00,"
+                  "8000.00,0.00,0.00,4750.00,4100.00,0.00,0.00,0.00,0.00,0.00,0.00,"
+                  "0.00,0.00,0.00,0.00,953.00,8000.00,0.00,0.00,612.00" +
+                  stateAndLater + "\r\n");
 }
 
 TEST(TaxsimCommand, ColumnsInAnyOrderMissingOnesZero) {
@@ -264,9 +282,9 @@ TEST(TaxsimCommand, ColumnsInAnyOrderMissingOnesZero) {
     EXPECT_EQ(o.out,
               "# quorvale 3.1.0\r\n"
               "taxsimid,year,state,fiitax,siitax,fica,frate,srate,ficar,tfica\r\n"
-              "0,1990,0,5871.50,0.00,0.00,28.00,0.00,0.00,0.00\r\n"
-              "0,1990,0,2205.00,0.00,0.00,15.00,0.00,0.00,0.00\r\n"
-              "0,1990,0,2917.50,0.00,0.00,28.00,0.00,0.00,0.00\r\n");
+              "0,1990,0,5871.50,0.00,5400.90,28.00,0.00,15.30,2700.45\r\n"
+              "0,1990,0,2205.00,0.00,3060.00,15.00,0.00,15.30,1530.00\r\n"
+              "0,1990,0,2917.50,0.00,3786.75,28.00,0.00,15.30,1893.38\r\n");
 }
 
 TEST(TaxsimCommand, BadRowsStopWithTheRowAndColumnNamed) {
@@ -288,7 +306,8 @@ TEST(TaxsimCommand, BadRowsStopWithTheRowAndColumnNamed) {
         {header + good + "103,1990,0,5,30000\n", "row 3 (taxsimid 103, line 4), column mstat",
          before},
         {header + good + "103,1990,0,1,nan\n", "column pwages: \"nan\" is not a number", before},
-        {header + good + "103,1990,0,1,1e12\n", "column pwages: 1e12 is beyond", before},
+        {header + good + "103,1990,0,1,1e12\n",
+         "column pwages: 1e12 is too large: amounts up to 100,000,000,000 are accepted", before},
         {header + good + "103,1990,0,1\n",
          "row 3 (taxsimid 103, line 4): 4 fields, the header has 5", before},
         {"taxsimid,year,mstat,stuff\n1,1990,1,0\n2,1990,1,0\n3,1990,1,7\n",
