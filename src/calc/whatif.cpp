@@ -20,8 +20,10 @@ int bandOf(const TaxReturn& r, const TaxLines& lines) {
     return static_cast<int>(due->band - schedule->bands.data());
 }
 
-double taxAt(const TaxReturn& base, int line, double value) {
-    return computeReturn(withLine(base, line, value)).taxLiability;
+// The tax in double precision of the return with the line at value: the marginal column is the
+// difference of two of these, which single precision would blur at high incomes.
+double exactTaxAt(const TaxReturn& base, int line, double value) {
+    return computeReturn(convertedReturn<double>(withLine(base, line, value))).taxLiability;
 }
 
 int bandAt(const TaxReturn& base, int line, double value) {
@@ -138,7 +140,7 @@ std::vector<Point> sweep(const TaxReturn& base, int line, double from, double to
         p.agi = lines.adjustedGrossIncome;
         p.taxable = lines.taxableIncome;
         p.tax = lines.taxLiability;
-        p.marginal = taxAt(base, line, p.value + more) - p.tax;
+        p.marginal = exactTaxAt(base, line, p.value + more) - exactTaxAt(base, line, p.value);
         p.average = p.agi > 0 ? p.tax / p.agi * 100 : 0;
         p.band = bandOf(r, lines);
         points.push_back(p);

@@ -43,6 +43,30 @@ struct BasicTaxReturn {
 };
 using TaxReturn = BasicTaxReturn<float>;
 
+// A return's amounts in another number type (a single widens exactly).
+template <class To, class From>
+constexpr BasicTaxReturn<To> convertedReturn(const BasicTaxReturn<From>& r) {
+    const auto c = [](From x) { return static_cast<To>(x); };
+    return BasicTaxReturn<To>{r.filingStatus,
+                              c(r.wages),
+                              c(r.interestDividends),
+                              c(r.capitalGainLoss),
+                              c(r.passiveIncomeLoss),
+                              c(r.otherIncome),
+                              c(r.retirementDeduction),
+                              c(r.medicalGross),
+                              c(r.taxesPaid),
+                              c(r.mortgageInterest),
+                              c(r.personalInterest),
+                              c(r.investmentInterest),
+                              c(r.charitableContributions),
+                              c(r.casualtyLosses),
+                              c(r.miscGross),
+                              c(r.movingExpenses),
+                              c(r.exemptionPersons),
+                              c(r.ageBlindIncrease)};
+}
+
 // The band the taxable income falls in: its rate and the three texts page 4 shows, as views of
 // constant data.
 struct Bracket {
