@@ -382,6 +382,60 @@ TEST(TaxsimCommand, VersionAndProvenanceFile) {
     EXPECT_NE(fromFile.out.find("0,1990,0,2205.00,"), std::string::npos) << fromFile.out;
 }
 
+TEST(TaxsimCommand, MessagesSayWhatIsWrong) {
+    struct Bad {
+        std::string input;
+        std::string message;
+    };
+    const Bad bad[] = {
+        {"taxsimid,year,mstat\n1,1990.0000001,1\n",
+         "column year: year 1990.0000001 is not a whole number"},
+        {"taxsimid,year,mstat\n1e-07,1990,1\n",
+         "column taxsimid: taxsimid \"1e-07\" is not a whole number"},
+        {"taxsimid,year,mstat\n0.0000001,1990,1\n",
+         "column taxsimid: taxsimid \"0.0000001\" is not a whole number"},
+        {"year,mstat,pwages\n1990,1,100000000000.01\n",
+         "column pwages: 100000000000.01 is too large: amounts up to 100,000,000,000 are "
+         "accepted"},
+        {"year mstat pwages\n1990 1 20000\n",
+         "the line has no commas: the input must be comma-separated"},
+        {"year\tmstat\n1990\t1\n", "the line has no commas: the input must be comma-separated"},
+        {"year,mstat,idtl\n1990,1,3\n", "column idtl: 3 is not an output choice (0, 2 or 5)"},
+        {"year,mstat,mtr\n1990,1,99\n", "column mtr: 99 is not a marginal rate code"},
+    };
+    for (const Bad& b : bad) {
+        const Output o = run(b.input);
+        EXPECT_EQ(o.status, 2) << b.input;
+        EXPECT_NE(o.err.find(b.message), std::string::npos) << o.err;
+    }
+    // The largest amount itself is accepted.
+    const Output largest = run("year,mstat,pwages\n1990,2,100000000000\n");
+    EXPECT_EQ(largest.status, 0) << largest.err;
+}
+
+TEST(TaxsimCommand, SinglePrecisionAndTheTextReport) {
+    // --single: the screens' arithmetic and the rate over 100 dollars; the same tax here.
+    const std::string rows = "taxsimid,year,mstat,depx,pwages,childcare\n1,1990,1,1,12000,1000\n";
+    const Output single = run(rows, {"--single"});
+    EXPECT_EQ(single.status, 0) << single.err;
+    EXPECT_NE(single.out.find("\r\n1,1990,0,-643.50,0.00,1836.00,35.00,0.00,15.30,918.00\r\n"),
+              std::string::npos)
+        << single.out;
+    // idtl 5: each output with its description, the return and one dollar more.
+    const Output report = run("taxsimid,year,mstat,pwages,proptax,idtl\n7,1990,1,100000,60000,5\n");
+    EXPECT_EQ(report.status, 0) << report.err;
+    for (const char* line :
+         {"     1. Record ID:                                7\n",
+          "     4. Federal IIT Liability:             14700.00\n",
+          " Federal Tax Calculation:                            Base          +$1\n",
+          "    10. Federal AGI                       100000.00    100001.00\n",
+          "    26. Alternative Min Income:           100000.00    100001.00\n",
+          "    27. AMT                                 6602.50      6602.43\n",
+          "    28. Income Tax Before Credits           8097.50      8097.78\n"})
+        EXPECT_NE(report.out.find(line), std::string::npos) << line << report.out;
+    EXPECT_EQ(report.out.find("taxsimid,"), std::string::npos);
+}
+
 // Through the screens: each case typed to page 4 gives line 21 equal to v28 of the same case
 // as a row.
 TEST(TaxsimCommand, LineTwentyOneOfTheScreensIsVTwentyEight) {
