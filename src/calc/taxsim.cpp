@@ -261,7 +261,8 @@ struct Rates {
     double ficar = 0;
 };
 template <class T>
-Rates ratesFor(const Row& row, FilingStatus status, const CreditCounts& counts, Wide<T> step) {
+Rates ratesFor(const Row& row, FilingStatus status, const CreditCounts& counts, Wide<T> step,
+               const Evaluation<T>* at = nullptr) {
     using W = Wide<T>;
     const MarginalIncome income = marginalIncome(row[Mtr]);
     if (income.count == 0) return {};
@@ -279,15 +280,29 @@ Rates ratesFor(const Row& row, FilingStatus status, const CreditCounts& counts, 
     for (Column c : {Pwages, Swages, Dividends, Intrec, Otherprop, Mortgage, Otheritem, Ltcg})
         taken += more[c] - base[c];
     if (!(taken != 0)) return {};
-    const Evaluation<T> at = evaluate<T>(base, status, counts);
+    const Evaluation<T> atBase = at ? *at : evaluate<T>(base, status, counts);
     const Evaluation<T> above = evaluate<T>(more, status, counts);
     if constexpr (kSinglePrecision<T>) {
         // The single-precision calculator's rate: the change for 100 dollars, to the cent.
-        return {cents(above.fiitax - at.fiitax), cents(above.payroll.total() - at.payroll.total())};
+        return {cents(above.fiitax - atBase.fiitax),
+                cents(above.payroll.total() - atBase.payroll.total())};
     } else {
-        return {static_cast<double>(100 * (above.fiitax - at.fiitax) / taken),
-                static_cast<double>(100 * (above.payroll.total() - at.payroll.total()) / taken)};
+        return {
+            static_cast<double>(100 * (above.fiitax - atBase.fiitax) / taken),
+            static_cast<double>(100 * (above.payroll.total() - atBase.payroll.total()) / taken)};
     }
+}
+
+// Up to this amount in every column the two evaluations of a marginal rate in double precision
+// differ from the exact difference by far less than a thousandth of a point (the taxes stay
+// below a few million, where a double holds a billionth of a dollar); beyond it they are taken
+// in long double.
+constexpr double kDoubleRatesUpTo = 1e7;
+
+bool amountsBeyond(const Row& row, double limit) {
+    bool beyond = false;
+    for (double v : row.values) beyond |= !(std::fabs(v) <= limit);
+    return beyond;
 }
 
 template <class T>
@@ -335,10 +350,13 @@ Results computeRow(const Row& row, Precision precision) {
         r.ficar = rates.ficar;
         return r;
     }
-    Results r = resultsOf(row, evaluate<double>(amountsOf<double>(row), status, counts));
-    // One cent more, both evaluations in long double: exact to a hundredth of a point far
-    // beyond the largest amount.
-    const Rates rates = ratesFor<long double>(row, status, counts, 0.01L);
+    const Evaluation<double> e = evaluate<double>(amountsOf<double>(row), status, counts);
+    Results r = resultsOf(row, e);
+    // One cent more: in double precision while the amounts are moderate, else both evaluations
+    // in long double, right to a hundredth of a point far beyond the largest amount.
+    const Rates rates = amountsBeyond(row, kDoubleRatesUpTo)
+                            ? ratesFor<long double>(row, status, counts, 0.01L)
+                            : ratesFor<double>(row, status, counts, 0.01, &e);
     r.frate = rates.frate;
     r.ficar = rates.ficar;
     return r;

@@ -138,11 +138,14 @@ constexpr char kDetailHeader[] =
 
 // The values of the idtl 2 columns after tfica: 0 for those with no meaning for 1990 (state
 // tax, later credits and taxes).
-std::array<double, 38> detailValues(const taxsim::Results& r) {
-    return {r.credits, r.v10, r.v11, r.v12, r.v13, r.v14, 0, 0, r.v17, r.v18, r.v19, r.v20, 0, 0, 0,
-            r.v24,     r.v25, r.v26, r.v27, r.v28, r.v29, 0, 0, 0,     0,     0,     0,     0, 0, 0,
-            0,         0,     0,     0,     0,     0,     0, 0};
+std::array<double, 21> detailValues(const taxsim::Results& r) {
+    return {r.credits, r.v10, r.v11, r.v12, r.v13, r.v14, 0,     0,     r.v17, r.v18, r.v19,
+            r.v20,     0,     0,     0,     r.v24, r.v25, r.v26, r.v27, r.v28, r.v29};
 }
+// v30 to v41, staxbc and v42 to v45.
+constexpr std::string_view kDetailZeros =
+    ",0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00";
+static_assert(kDetailZeros.size() == 17 * 5);
 
 void appendResults(std::string& out, const taxsim::Row& row, const taxsim::Results& r,
                    bool detail) {
@@ -163,6 +166,7 @@ void appendResults(std::string& out, const taxsim::Row& row, const taxsim::Resul
             *p++ = ',';
             p = putAmount(p, v);
         }
+        p = putText(p, kDetailZeros);
     }
     p = putText(p, "\r\n");
     out.append(line, p);
