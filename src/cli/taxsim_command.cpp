@@ -545,20 +545,25 @@ const Command& taxsimEntry() {
         c.summary = "1990 tax for rows of TAXSIM input (CSV)";
         c.unsyncedStdio = true;
         c.description =
-            R"(Computes 1990 US federal income tax for each row of a CSV file in the input form of the
-TAXSIM calculator (FILE, or standard input for - or no FILE) and writes one CSV row of results
-per input row to standard output.
+            R"(Computes 1990 US federal income tax and payroll tax for each row of a CSV file in the
+input form of the TAXSIM calculator (FILE, or standard input for - or no FILE) and writes the
+results of each row to standard output, each answer before the input is waited for.
 
 Input: a header row of column names in any order, then one row per return. Columns read:
   taxsimid year state mstat page sage depx pwages swages psemp ssemp dividends intrec stcg
   ltcg otherprop nonprop pensions gssi pui sui transfers rentpaid proptax otheritem childcare
-  mortgage idtl
+  mortgage idtl age1 age2 age3 dep13 dep17 dep18 scorp pbusinc sbusinc pprofinc sprofinc ui
+  mtr
 year (1990 only) and mstat (1 single or head of household with depx > 0, 2 joint, 3 head of
-household, 6 separate) are required; state must be 0; a missing column counts as 0, and so
-does an empty field. transfers and rentpaid are read and do not change the federal tax.
+household, 6 separate) are required; state must be 0; a missing column counts as 0 (mtr 85),
+and so does an empty field. Amounts up to 100,000,000,000. transfers and rentpaid are read and
+do not change the federal tax. mtr names the income of the marginal rates: 85 pwages, 86
+swages, 11 both wages, 12 dividends, 14 intrec, 17 otherprop, 56 mortgage, 66 otheritem, 70
+ltcg, 0 none.
 
-Output: taxsimid,year,state,fiitax,siitax,fica,frate,srate,ficar,tfica, and with idtl 2 in
-the first row also v10,v12,v13,v14,v17,v18,v24,v25,v28. State and FICA columns are 0.
+Output (idtl of the first row): 0 taxsimid,year,state,fiitax,siitax,fica,frate,srate,ficar,
+tfica; 2 the reference's 48 columns, credits and v10 to v45 added; 5 a text report of each
+row. State columns are 0. Computed in double precision, rates for one more cent.
 )";
         c.footer =
             R"(Exit status: 0 done; 1 the output or the provenance file could not be written; 2 a bad
