@@ -50,9 +50,10 @@ std::optional<Column> columnNamed(std::string_view name) {
 
 std::optional<RowProblem> checkRow(const Row& row) {
     if (!whole(row[TaxsimId]))
-        return RowProblem{TaxsimId, "\"" + quoted(row[TaxsimId]) + "\" is not a whole number"};
+        return RowProblem{
+            TaxsimId, quoted(row[TaxsimId]).insert(0, "taxsimid \"") + "\" is not a whole number"};
     if (!whole(row[Year]))
-        return RowProblem{Year, "year " + quoted(row[Year]) + " is not a whole number"};
+        return RowProblem{Year, quoted(row[Year]).insert(0, "year ") + " is not a whole number"};
     if (row[Year] != 1990)
         return RowProblem{Year, messageNumber(row[Year]) + ": only the year 1990 is computed"};
     if (row[State] != 0)
