@@ -88,12 +88,6 @@ Header readHeader(const std::vector<std::string_view>& fields, long line) {
     return h;
 }
 
-std::string number(double x) {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, x);
-    return std::string(buf, r.ptr);
-}
-
 // The writers of one output row put their characters at p and return the end; a row takes at
 // most kRowBytes.
 constexpr std::size_t kRowBytes = 1024;
@@ -412,8 +406,8 @@ private:
     std::string whereRow(const Header& header, long rowNo) const {
         std::string where = "row " + std::to_string(rowNo) + " (";
         if (header.idField && *header.idField < fields_.size())
-            if (const std::optional<double> id = readNumberField(fields_[*header.idField]))
-                where += "taxsimid " + number(*id) + ", ";
+            if (readNumberField(fields_[*header.idField]))  // as it was given
+                where += "taxsimid " + shown(trimmedField(fields_[*header.idField])) + ", ";
         return where + "line " + std::to_string(reader_.line()) + ")";
     }
 
