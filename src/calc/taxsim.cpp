@@ -281,7 +281,12 @@ Rates ratesFor(const Row& row, FilingStatus status, const CreditCounts& counts, 
     for (Column c : {Pwages, Swages, Dividends, Intrec, Otherprop, Mortgage, Otheritem, Ltcg})
         taken += more[c] - base[c];
     if (!(taken != 0)) return {};
-    const Evaluation<T> atBase = at ? *at : evaluate<T>(base, status, counts);
+    Evaluation<T> computed;
+    if (!at) {
+        computed = evaluate<T>(base, status, counts);
+        at = &computed;
+    }
+    const Evaluation<T>& atBase = *at;
     const Evaluation<T> above = evaluate<T>(more, status, counts);
     if constexpr (kSinglePrecision<T>) {
         // The single-precision calculator's rate: the change for 100 dollars, to the cent.

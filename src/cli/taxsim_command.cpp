@@ -103,6 +103,7 @@ char* putWhole(char* p, double x) {
 
 // Two decimals, halves of a cent away from zero; never -0.00.
 char* putAmount(char* p, double x) {
+    if (x == 0) return putText(p, "0.00");  // many columns of a row are 0
     if (!(std::fabs(x) < 1e15))  // beyond what the input allows; written in full all the same
         return std::to_chars(p, p + 48, x, std::chars_format::scientific, 6).ptr;
     const double scaled = x < 0 ? x * -100 + 0.5 : x * 100 + 0.5;
@@ -321,6 +322,20 @@ void appendReport(std::string& out, const taxsim::Row& row, const taxsim::Result
     out += '\n';
 }
 
+// A field of up to 11 digits (an optional minus first), read at once: within the largest amount.
+inline bool shortWholeNumber(std::string_view text, double& value) {
+    const std::size_t from = !text.empty() && text[0] == '-' ? 1 : 0;
+    if (text.size() <= from || text.size() > from + 11) return false;
+    long long n = 0;
+    for (std::size_t i = from; i < text.size(); ++i) {
+        const unsigned d = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+        if (d > 9) return false;
+        n = n * 10 + d;
+    }
+    value = static_cast<double>(from ? -n : n);
+    return true;
+}
+
 class Run {
 public:
     Run(std::istream& in, std::ostream& out, bool provenance, taxsim::Precision precision)
@@ -417,12 +432,21 @@ private:
                              " fields, the header has " + std::to_string(header.columns.size()));
         row = taxsim::Row{};
         for (std::size_t i = 0; i < fields_.size(); ++i) {
-            const std::optional<double> value = readNumberField(fields_[i]);
-            if (!value || !(std::fabs(*value) <= taxsim::kLargestRowAmount) ||
-                (!header.columns[i] && *value != 0))
+            // Most fields are short whole numbers: read at once, any other through the reader.
+            double value = 0;
+            if (!shortWholeNumber(fields_[i], value)) {
+                const std::optional<double> read = readNumberField(fields_[i]);
+                if (!read || !(std::fabs(*read) <= taxsim::kLargestRowAmount))
+                    throw inputError(whereRow(header, rowNo) + ", column " +
+                                     shown(header.names[i]) + ": " +
+                                     fieldProblem(fields_[i], read));
+                value = *read;
+            }
+            if (header.columns[i])
+                row[*header.columns[i]] = value;
+            else if (value != 0)
                 throw inputError(whereRow(header, rowNo) + ", column " + shown(header.names[i]) +
                                  ": " + fieldProblem(fields_[i], value));
-            if (header.columns[i]) row[*header.columns[i]] = *value;
         }
         if (const auto problem = taxsim::checkRow(row)) {
             std::string what = problem->what;
