@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The batch calculator's speed and memory: N rows (default 1,000,000, every column in use)
-# through `quorvale taxsim` on one core, timed with GNU time. Goal: under 1 s and under 20 MB.
+# through `quorvale taxsim` on one core (ARGS=--single times the screens' precision), timed with GNU time. Goal: under 1 s and under 20 MB.
 #   bench/taxsim_bench.sh [QUORVALE] [N]     (CORE=n picks the core, default the last one)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -14,6 +14,6 @@ python3 "$here/taxsim_rows.py" "$rows" > "$work/rows.csv"
 echo "core $core; input: $rows rows, $(du -h "$work/rows.csv" | cut -f1)"
 for run in 1 2 3; do
     /usr/bin/time -f "run $run: %e s elapsed, %U s user, %S s system, %M KB peak resident" \
-        taskset -c "$core" "$quorvale" taxsim "$work/rows.csv" > "$work/out.csv"
+        taskset -c "$core" "$quorvale" taxsim ${ARGS:-} "$work/rows.csv" > "$work/out.csv"
 done
 echo "output: $(($(wc -l < "$work/out.csv") - 2)) rows"

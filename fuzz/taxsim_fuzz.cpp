@@ -1,6 +1,7 @@
 // The batch calculator reads any CSV a user hands it. The two ways of reading a record (copies
 // through the parser, views split where they lie) give the same records, lines and errors; and
-// a run ends with status 0 or 2, every row written with the columns of the run.
+// a run ends with status 0 or 2, every row written with the columns of the run (the ten basic
+// ones or the reference's 48; a text report, idtl 5, is not CSV).
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -54,11 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string line;
     std::size_t columns = 0;
     for (int n = 0; std::getline(written, line); ++n) {
-        if (n == 0) continue;  // the version
+        if (n == 0) continue;                                  // the version
+        if (n == 1 && line.rfind("taxsimid,", 0) != 0) break;  // the text report
         std::size_t commas = 0;
         for (char c : line) commas += c == ',';
         if (n == 1) columns = commas;
-        if (commas != columns || (columns != 9 && columns != 18)) __builtin_trap();
+        if (commas != columns || (columns != 9 && columns != 47)) __builtin_trap();
     }
     return 0;
 }

@@ -1,22 +1,29 @@
 #include "calc/taxsim.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "calc/number_field.h"
 #include "console/number_forms.h"
 #include "domain/credits.h"
 #include "domain/line_rules.h"
+#include "domain/minimum_tax.h"
+#include "domain/number_type.h"
+#include "domain/payroll_tax.h"
 #include "domain/standard_deduction.h"
+#include "domain/surtax_split.h"
 
 namespace quorvale::taxsim {
 namespace {
 
 constexpr std::array<std::string_view, kColumnCount> kNames = {
-    "taxsimid",  "year",      "state",   "mstat",     "page",      "sage",     "depx",
-    "pwages",    "swages",    "psemp",   "ssemp",     "dividends", "intrec",   "stcg",
-    "ltcg",      "otherprop", "nonprop", "pensions",  "gssi",      "pui",      "sui",
-    "transfers", "rentpaid",  "proptax", "otheritem", "childcare", "mortgage", "idtl"};
+    "taxsimid",  "year",      "state",    "mstat",     "page",      "sage",     "depx",
+    "pwages",    "swages",    "psemp",    "ssemp",     "dividends", "intrec",   "stcg",
+    "ltcg",      "otherprop", "nonprop",  "pensions",  "gssi",      "pui",      "sui",
+    "transfers", "rentpaid",  "proptax",  "otheritem", "childcare", "mortgage", "idtl",
+    "age1",      "age2",      "age3",     "dep13",     "dep17",     "dep18",    "scorp",
+    "pbusinc",   "sbusinc",   "pprofinc", "sprofinc",  "ui",        "mtr"};
 
 constexpr FilingStatus kJoint = FilingStatus::MarriedJointly, kSingle = FilingStatus::Single,
                        kSeparate = FilingStatus::MarriedSeparately,
@@ -24,11 +31,11 @@ constexpr FilingStatus kJoint = FilingStatus::MarriedJointly, kSingle = FilingSt
 
 bool whole(double x) { return std::floor(x) == x; }
 
-// A sum of columns as the form line stores it.
-float line(const Row& row, std::initializer_list<Column> columns) {
-    double sum = 0;
-    for (Column c : columns) sum += row[c];
-    return toSingle(sum);
+// A number as a message quotes it: the shortest text that reads back to it (1990.0000001).
+std::string quoted(double x) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, x);
+    return std::string(buf, r.ptr);
 }
 
 }  // namespace
@@ -43,7 +50,10 @@ std::optional<Column> columnNamed(std::string_view name) {
 
 std::optional<RowProblem> checkRow(const Row& row) {
     if (!whole(row[TaxsimId]))
-        return RowProblem{TaxsimId, messageNumber(row[TaxsimId]) + " is not a whole number"};
+        return RowProblem{
+            TaxsimId, quoted(row[TaxsimId]).insert(0, "taxsimid \"") + "\" is not a whole number"};
+    if (!whole(row[Year]))
+        return RowProblem{Year, quoted(row[Year]).insert(0, "year ") + " is not a whole number"};
     if (row[Year] != 1990)
         return RowProblem{Year, messageNumber(row[Year]) + ": only the year 1990 is computed"};
     if (row[State] != 0)
@@ -59,8 +69,19 @@ std::optional<RowProblem> checkRow(const Row& row) {
     if (checkExemptionCount(filingStatusOf(row), persons) != CountCheck::Accepted)
         return RowProblem{Depx,
                           messageNumber(d) + " dependents make more than 30 persons on line 19"};
-    if (row[Idtl] != 0 && row[Idtl] != 2)
-        return RowProblem{Idtl, messageNumber(row[Idtl]) + " is not an output choice (0 or 2)"};
+    for (Column c : {Dep13, Dep17, Dep18})
+        if (!whole(row[c]) || row[c] < 0)
+            return RowProblem{c, messageNumber(row[c]) + " is not a count of children"};
+    for (Column c : {Age1, Age2, Age3})
+        if (row[c] < 0)
+            return RowProblem{
+                c, messageNumber(row[c]) + " is not an age (0 when there is no such dependent)"};
+    if (row[Idtl] != 0 && row[Idtl] != 2 && row[Idtl] != 5)
+        return RowProblem{Idtl, messageNumber(row[Idtl]) + " is not an output choice (0, 2 or 5)"};
+    if (!marginalIncome(row[Mtr]).known)
+        return RowProblem{Mtr, messageNumber(row[Mtr]) +
+                                   " is not a marginal rate code (0, 11, 12, 14, 17, 56, 66, 70, "
+                                   "85 or 86)"};
     return std::nullopt;
 }
 
@@ -100,66 +121,250 @@ double careCredit(double expenses, int dependents, double adjustedGrossIncome,
     return quorvale::careCredit(expenses, dependents, adjustedGrossIncome, earningsLimit);
 }
 
-FormReturn formReturn(const Row& row) {
-    FormReturn out;
-    TaxReturn& f = out.form;
-    const FilingStatus status = filingStatusOf(row);
-    f.filingStatus = status;
-    f.exemptionPersons = toSingle(1 + (status == kJoint ? 1 : 0) + row[Depx]);
-    const float unit = ageBlindUnit(status);
-    double increase = row[Page] >= 65 ? unit : 0;
-    if (status == kJoint && row[Sage] >= 65) increase += unit;
-    f.ageBlindIncrease = toSingle(increase);
+CreditCounts creditCounts(const Row& row) {
+    CreditCounts c;
+    bool aged = false;
+    for (Column a : {Age1, Age2, Age3}) {
+        if (!(row[a] > 0)) continue;  // 0 is no age
+        aged = true;
+        if (row[a] < 13) ++c.care;
+        if (row[a] < 19) ++c.earnedIncome;
+    }
+    if (aged) return c;
+    c.care = static_cast<int>(row[Dep13] > 0 ? row[Dep13] : row[Depx]);
+    c.earnedIncome = static_cast<int>(row[Depx]);
+    return c;
+}
 
-    f.wages = line(row, {Pwages, Swages, Psemp, Ssemp});
-    f.interestDividends = line(row, {Dividends, Intrec});
-    f.capitalGainLoss = toSingle(capitalGainCounted(line(row, {Stcg, Ltcg}), status));
-    const float otherWithoutBenefits = line(row, {Otherprop, Nonprop, Pensions, Pui, Sui});
-    const double otherIncome = static_cast<double>(f.wages) + f.interestDividends +
-                               f.capitalGainLoss + otherWithoutBenefits;
-    out.taxableSocialSecurity = cents(taxableSocialSecurity(row[Gssi], otherIncome, status));
-    f.otherIncome = toSingle(static_cast<double>(otherWithoutBenefits) + out.taxableSocialSecurity);
-    f.taxesPaid = toSingle(row[Proptax]);
-    f.mortgageInterest = toSingle(row[Mortgage]);
-    f.charitableContributions = toSingle(row[Otheritem]);
-    return out;
+MarginalIncome marginalIncome(double mtr) {
+    struct Code {
+        double code;
+        Column column;
+    };
+    static constexpr Code kCodes[] = {{85, Pwages},    {86, Swages},    {12, Dividends},
+                                      {14, Intrec},    {17, Otherprop}, {56, Mortgage},
+                                      {66, Otheritem}, {70, Ltcg}};
+    if (mtr == 0) return {true, {}, 0};
+    if (mtr == 11) return {true, {Pwages, Swages}, 2};
+    for (const Code& c : kCodes)
+        if (c.code == mtr) return {true, {c.column, c.column}, 1};
+    return {};
 }
 
 namespace {
 
-Results computeAll(const Row& row) {
-    const FormReturn fr = formReturn(row);
-    const TaxLines lines = computeReturn(fr.form);
+// One evaluation of a row with its amounts in the rules' type of T: the engine in T (singles
+// for the screens' precision), payroll, minimum tax and credits in the wider type.
+template <class T>
+struct Evaluation {
+    using W = Wide<T>;
+    FilingStatus status = FilingStatus::None;
+    BasicTaxReturn<T> form;
+    BasicTaxLines<T> lines;
+    W taxableSocialSecurity = 0;
+    BasicReturnPayrollTax<W> payroll;
+    BasicMinimumTax<W> minimum;
+    W care = 0;
+    W earnedIncomeCredit = 0;
+    W fiitax = 0;
+};
+
+template <class T>
+using Amounts = std::array<Wide<T>, kColumnCount>;
+
+// A sum of columns as the form line stores it, added in order.
+template <class T>
+T line(const Amounts<T>& v, std::initializer_list<Column> columns) {
+    Wide<T> sum = 0;
+    for (Column c : columns) sum += v[c];
+    return stored<T>(sum);
+}
+
+template <class T>
+Evaluation<T> evaluate(const Amounts<T>& v, FilingStatus status, const CreditCounts& counts) {
+    using W = Wide<T>;
+    constexpr bool kSingleRules = kSinglePrecision<T>;
+    Evaluation<T> e;
+    e.status = status;
+    BasicTaxReturn<T>& f = e.form;
+    f.filingStatus = status;
+    f.exemptionPersons = stored<T>(1 + (status == kJoint ? 1 : 0) + v[Depx]);
+    const float unit = ageBlindUnit(status);
+    W increase = v[Page] >= 65 ? unit : 0;
+    if (status == kJoint && v[Sage] >= 65) increase += unit;
+    f.ageBlindIncrease = stored<T>(increase);
+
+    // Each person's payroll taxes; business incomes are self-employment earnings.
+    const W taxpayerBusiness = v[Psemp] + v[Pbusinc] + v[Pprofinc];
+    const W spouseBusiness = v[Ssemp] + v[Sbusinc] + v[Sprofinc];
+    e.payroll = returnPayrollTax<W>(v[Pwages], taxpayerBusiness, v[Swages], spouseBusiness);
+    const W deduction = e.payroll.selfEmploymentDeduction();
+
+    f.wages = line<T>(v, {Pwages, Swages, Psemp, Ssemp, Pbusinc, Sbusinc, Pprofinc, Sprofinc});
+    f.interestDividends = line<T>(v, {Dividends, Intrec});
+    f.capitalGainLoss = capitalGainCounted(line<T>(v, {Stcg, Ltcg}), status);
+    const T otherWithoutBenefits = line<T>(v, {Otherprop, Nonprop, Pensions, Pui, Sui, Ui, Scorp});
+    const W otherIncome = static_cast<W>(f.wages) + f.interestDividends + f.capitalGainLoss +
+                          otherWithoutBenefits - deduction;
+    W benefits = taxableBenefitsOf<W>(v[Gssi], otherIncome, status);
+    if constexpr (kSingleRules) benefits = cents(benefits);
+    e.taxableSocialSecurity = benefits;
+    f.otherIncome = stored<T>(static_cast<W>(otherWithoutBenefits) + benefits);
+    f.retirementDeduction = stored<T>(deduction);
+    f.taxesPaid = stored<T>(v[Proptax]);
+    f.mortgageInterest = stored<T>(v[Mortgage]);
+    f.charitableContributions = stored<T>(v[Otheritem]);
+    e.lines = computeReturn(f);
+    const BasicTaxLines<T>& lines = e.lines;
+
+    BasicMinimumTaxReturn<W> m;
+    m.status = status;
+    m.adjustedGrossIncome = lines.adjustedGrossIncome;
+    m.itemizes = !lines.standardDeductionUsed;
+    m.mortgageInterest = f.mortgageInterest;
+    m.charitableContributions = f.charitableContributions;
+    m.regularTax = lines.taxLiability;
+    e.minimum = minimumTax(m);
+
+    const W tax = lines.taxLiability;
+    if (status != kSeparate) {
+        const W agi = lines.adjustedGrossIncome;
+        const W taxpayerEarned = e.payroll.taxpayer.earnedIncome;
+        const W spouseEarned = e.payroll.spouse.earnedIncome;
+        const W careLimit = status == kJoint ? std::min(taxpayerEarned, spouseEarned)
+                                             : taxpayerEarned + spouseEarned;
+        W care = careCreditOf<W>(v[Childcare], counts.care, agi, careLimit);
+        if constexpr (kSingleRules) care = cents(care);
+        // Neither below the tentative minimum tax nor below 0.
+        e.care = creditAboveMinimumTax<W>(care, tax, e.minimum.tentative);
+        if (counts.earnedIncome > 0) {
+            e.earnedIncomeCredit = earnedIncomeCreditOf<W>(e.payroll.earnedIncome(), agi);
+            if constexpr (kSingleRules) e.earnedIncomeCredit = cents(e.earnedIncomeCredit);
+        }
+    }
+    e.fiitax = std::max(tax, e.minimum.tentative) - e.care - e.earnedIncomeCredit;
+    if constexpr (kSingleRules) e.fiitax = cents(e.fiitax);
+    return e;
+}
+
+template <class T>
+Amounts<T> amountsOf(const Row& row) {
+    Amounts<T> v;
+    for (std::size_t c = 0; c < v.size(); ++c) v[c] = row.values[c];
+    return v;
+}
+
+// The rates of fiitax and fica for a step of the mtr income: the columns moved by `step`
+// (shared in proportion between the two wages for code 11), each difference divided by the
+// step actually taken.
+struct Rates {
+    double frate = 0;
+    double ficar = 0;
+};
+template <class T>
+Rates ratesFor(const Row& row, FilingStatus status, const CreditCounts& counts, Wide<T> step,
+               const Evaluation<T>* at = nullptr) {
+    using W = Wide<T>;
+    const MarginalIncome income = marginalIncome(row[Mtr]);
+    if (income.count == 0) return {};
+    const Amounts<T> base = amountsOf<T>(row);
+    Amounts<T> more = base;
+    if (income.count == 1) {
+        more[income.columns[0]] += step;
+    } else {
+        const W a = base[Pwages], b = base[Swages];
+        const W share = a + b > 0 ? a / (a + b) : 1;
+        more[Pwages] += step * share;
+        more[Swages] += step - step * share;
+    }
+    W taken = 0;
+    for (Column c : {Pwages, Swages, Dividends, Intrec, Otherprop, Mortgage, Otheritem, Ltcg})
+        taken += more[c] - base[c];
+    if (!(taken != 0)) return {};
+    Evaluation<T> computed;
+    if (!at) {
+        computed = evaluate<T>(base, status, counts);
+        at = &computed;
+    }
+    const Evaluation<T>& atBase = *at;
+    const Evaluation<T> above = evaluate<T>(more, status, counts);
+    if constexpr (kSinglePrecision<T>) {
+        // The single-precision calculator's rate: the change for 100 dollars, to the cent.
+        return {cents(above.fiitax - atBase.fiitax),
+                cents(above.payroll.total() - atBase.payroll.total())};
+    } else {
+        return {
+            static_cast<double>(100 * (above.fiitax - atBase.fiitax) / taken),
+            static_cast<double>(100 * (above.payroll.total() - atBase.payroll.total()) / taken)};
+    }
+}
+
+// Up to this amount in every column the two evaluations of a marginal rate in double precision
+// differ from the exact difference by far less than a thousandth of a point (the taxes stay
+// below a few million, where a double holds a billionth of a dollar); beyond it they are taken
+// in long double.
+constexpr double kDoubleRatesUpTo = 1e7;
+
+bool amountsBeyond(const Row& row, double limit) {
+    bool beyond = false;
+    for (double v : row.values) beyond |= !(std::fabs(v) <= limit);
+    return beyond;
+}
+
+template <class T>
+Results resultsOf(const Row& row, const Evaluation<T>& e) {
     Results r;
+    const auto& lines = e.lines;
+    r.fiitax = e.fiitax;
+    r.fica = e.payroll.total();
+    r.tfica = e.payroll.taxpayersShare();
+    r.v29 = r.tfica;
     r.v10 = lines.adjustedGrossIncome;
-    r.v12 = fr.taxableSocialSecurity;
+    r.v11 = row[Pui] + row[Sui] + row[Ui];
+    r.v12 = e.taxableSocialSecurity;
     r.v13 = lines.standardDeductionUsed ? lines.standardDeduction : 0;
     r.v14 = lines.exemptionAmount;
     r.v17 = lines.standardDeductionUsed ? 0 : lines.itemizedDeductions;
     r.v18 = lines.taxableIncome;
+    const SurtaxSplit split = surtaxSplit(e.status, r.v18, e.form.exemptionPersons);
+    r.v19 = split.regularTax;
+    r.v20 = split.exemptionSurtax;
+    r.v24 = e.care;
+    r.credits = e.care;
+    r.v25 = e.earnedIncomeCredit;
+    r.v26 = e.minimum.income;
+    r.v27 = e.minimum.owed;
     r.v28 = lines.taxLiability;
-    const double primary = row[Pwages] + row[Psemp];
-    const double spouse = row[Swages] + row[Ssemp];
-    CreditInput in;
-    in.dependents = static_cast<int>(row[Depx]);
-    in.earnedIncome = fr.form.wages;
-    in.careExpenses = row[Childcare];
-    in.careEarningsLimit =
-        fr.form.filingStatus == kJoint ? std::min(primary, spouse) : primary + spouse;
-    const Credits credits = computeCredits(fr.form, lines, in);
-    r.v24 = credits.careCredit;
-    r.v25 = credits.earnedIncomeCredit;
-    r.fiitax = credits.taxAfterCredits;
     return r;
 }
 
 }  // namespace
 
-Results computeRow(const Row& row) {
-    Results r = computeAll(row);
-    Row more = row;
-    more[Pwages] += 100;
-    r.frate = cents(computeAll(more).fiitax - r.fiitax);
+FormReturn formReturn(const Row& row) {
+    const Evaluation<float> e =
+        evaluate<float>(amountsOf<float>(row), filingStatusOf(row), creditCounts(row));
+    return {e.form, e.taxableSocialSecurity};
+}
+
+Results computeRow(const Row& row, Precision precision) {
+    const FilingStatus status = filingStatusOf(row);
+    const CreditCounts counts = creditCounts(row);
+    if (precision == Precision::Single) {
+        Results r = resultsOf(row, evaluate<float>(amountsOf<float>(row), status, counts));
+        const Rates rates = ratesFor<float>(row, status, counts, 100);
+        r.frate = rates.frate;
+        r.ficar = rates.ficar;
+        return r;
+    }
+    const Evaluation<double> e = evaluate<double>(amountsOf<double>(row), status, counts);
+    Results r = resultsOf(row, e);
+    // One cent more: in double precision while the amounts are moderate, else both evaluations
+    // in long double, right to a hundredth of a point far beyond the largest amount.
+    const Rates rates = amountsBeyond(row, kDoubleRatesUpTo)
+                            ? ratesFor<long double>(row, status, counts, 0.01L)
+                            : ratesFor<double>(row, status, counts, 0.01, &e);
+    r.frate = rates.frate;
+    r.ficar = rates.ficar;
     return r;
 }
 

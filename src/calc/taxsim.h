@@ -41,16 +41,42 @@ enum Column : int {
     Childcare,
     Mortgage,
     Idtl,
+    // Read since the reference's later versions: the ages of up to three dependents, the older
+    // counts of children, business incomes, the older combined unemployment column, and the
+    // income the marginal rates are taken for.
+    Age1,
+    Age2,
+    Age3,
+    Dep13,
+    Dep17,
+    Dep18,
+    Scorp,
+    Pbusinc,
+    Sbusinc,
+    Pprofinc,
+    Sprofinc,
+    Ui,
+    Mtr,
     kColumnCount
 };
+
+// The marginal rates are taken for the taxpayer's wages unless a row's mtr says otherwise.
+inline constexpr double kDefaultMtr = 85;
+// The largest amount a row may hold: in double precision every amount up to here keeps its
+// cents, and the marginal rates stay right to a hundredth of a point.
+inline constexpr double kLargestRowAmount = 1e11;
 
 std::string_view columnName(Column c);
 // The column of a header name (lower case, as the reference calculator writes them).
 std::optional<Column> columnNamed(std::string_view name);
 
-// One input row: every column, 0 where the input has none.
+// One input row: every column, 0 where the input has none (mtr kDefaultMtr).
 struct Row {
-    std::array<double, kColumnCount> values{};
+    std::array<double, kColumnCount> values = [] {
+        std::array<double, kColumnCount> v{};
+        v[Mtr] = kDefaultMtr;
+        return v;
+    }();
     double operator[](Column c) const { return values[c]; }
     double& operator[](Column c) { return values[c]; }
 };
@@ -61,8 +87,9 @@ struct RowProblem {
     std::string what;
 };
 // The checks every row passes before it is computed: the year 1990, no state, a marital status
-// the calculator knows, a whole count of dependents that line 19 accepts, an idtl of 0 or 2,
-// a whole taxsimid.
+// the calculator knows, a whole count of dependents that line 19 accepts, an idtl of 0, 2 or
+// 5, an mtr code the calculator knows, ages and counts of children not below 0, a whole
+// taxsimid.
 std::optional<RowProblem> checkRow(const Row& row);
 
 // The filing status of the return for an mstat that checkRow accepts.
@@ -84,29 +111,62 @@ double careCreditRate(double adjustedGrossIncome);  // in percent
 double careCredit(double expenses, int dependents, double adjustedGrossIncome,
                   double earningsLimit);
 
-// The return a row makes: lines 1, 2, 3, 5, 10, 11 and 14, the status, the persons and the
-// age increase. taxableSocialSecurity gives what line 5 holds of the benefits.
+// The return a row makes, as the screens would hold it: lines 1, 2, 3, 5, 7, 10, 11 and 14,
+// the status, the persons and the age increase. taxableSocialSecurity gives what line 5 holds
+// of the benefits; line 7 holds the deduction for half the self-employment tax.
 struct FormReturn {
     TaxReturn form;
     double taxableSocialSecurity = 0;
 };
 FormReturn formReturn(const Row& row);
 
-// The results of a row (v-numbers as the reference calculator names them).
-struct Results {
-    double fiitax = 0;  // tax after credits; negative when the earned income credit is refunded
-    double frate = 0;   // marginal rate on the primary wages, in percent
-    double v10 = 0;     // AGI
-    double v12 = 0;     // taxable social security
-    double v13 = 0;     // standard deduction claimed, 0 when itemizing
-    double v14 = 0;     // exemptions
-    double v17 = 0;     // itemized deductions claimed, 0 when not itemizing
-    double v18 = 0;     // taxable income
-    double v24 = 0;     // child and dependent care credit
-    double v25 = 0;     // earned income credit
-    double v28 = 0;     // tax before credits (line 21)
+// The dependents each credit counts: by their ages when a row gives any (age1 to age3 above
+// 0), else dep13 for the care credit when above 0, else every dependent of depx.
+struct CreditCounts {
+    int care = 0;          // dependents under 13
+    int earnedIncome = 0;  // children under 19: the credit needs one
 };
+CreditCounts creditCounts(const Row& row);
+
+// The columns a marginal rate moves for an mtr code (11 moves both wages), or none for a code
+// the calculator does not know. Code 0 moves none and is known.
+struct MarginalIncome {
+    bool known = false;
+    std::array<Column, 2> columns{};
+    int count = 0;
+};
+MarginalIncome marginalIncome(double mtr);
+
+// The results of a row (v-numbers as the reference calculator names them), unrounded.
+struct Results {
+    double fiitax = 0;   // tax after credits; negative when the earned income credit is refunded
+    double frate = 0;    // marginal rate of fiitax on the mtr income, in percent
+    double fica = 0;     // payroll tax: employee and employer on wages, self-employment tax
+    double ficar = 0;    // marginal rate of fica on the mtr income, in percent
+    double tfica = 0;    // the taxpayers' own part: employee tax and self-employment tax
+    double v10 = 0;      // AGI
+    double v11 = 0;      // unemployment compensation in AGI
+    double v12 = 0;      // taxable social security
+    double v13 = 0;      // standard deduction claimed, 0 when itemizing
+    double v14 = 0;      // exemptions
+    double v17 = 0;      // itemized deductions claimed, 0 when not itemizing
+    double v18 = 0;      // taxable income
+    double v19 = 0;      // the tax on v18 by the 15% and 28% rates alone
+    double v20 = 0;      // the surtax that recaptures the exemptions
+    double v24 = 0;      // child and dependent care credit
+    double v25 = 0;      // earned income credit
+    double v26 = 0;      // income for the minimum tax
+    double v27 = 0;      // minimum tax beside the regular tax
+    double v28 = 0;      // tax before credits (line 21)
+    double v29 = 0;      // payroll tax, the taxpayers' part (as tfica)
+    double credits = 0;  // the non-refundable credits allowed: the care credit
+};
+
+// Double precision (rates over one cent, in long double), or the screens' single precision
+// (rates over 100 dollars, as the single-precision calculator always gave them).
+enum class Precision { Double, Single };
+
 // A row that checkRow accepts.
-Results computeRow(const Row& row);
+Results computeRow(const Row& row, Precision precision = Precision::Double);
 
 }  // namespace quorvale::taxsim

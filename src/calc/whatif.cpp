@@ -20,8 +20,44 @@ int bandOf(const TaxReturn& r, const TaxLines& lines) {
     return static_cast<int>(due->band - schedule->bands.data());
 }
 
-double taxAt(const TaxReturn& base, int line, double value) {
-    return computeReturn(withLine(base, line, value)).taxLiability;
+// The member of a double-precision return that names the same line as a single's member.
+double BasicTaxReturn<double>::*widenedMember(float TaxReturn::*m) {
+    using Exact = BasicTaxReturn<double>;
+    struct Pair {
+        float TaxReturn::*single;
+        double Exact::*exact;
+    };
+    static constexpr Pair kPairs[] = {
+        {&TaxReturn::wages, &Exact::wages},
+        {&TaxReturn::interestDividends, &Exact::interestDividends},
+        {&TaxReturn::capitalGainLoss, &Exact::capitalGainLoss},
+        {&TaxReturn::passiveIncomeLoss, &Exact::passiveIncomeLoss},
+        {&TaxReturn::otherIncome, &Exact::otherIncome},
+        {&TaxReturn::retirementDeduction, &Exact::retirementDeduction},
+        {&TaxReturn::medicalGross, &Exact::medicalGross},
+        {&TaxReturn::taxesPaid, &Exact::taxesPaid},
+        {&TaxReturn::mortgageInterest, &Exact::mortgageInterest},
+        {&TaxReturn::personalInterest, &Exact::personalInterest},
+        {&TaxReturn::investmentInterest, &Exact::investmentInterest},
+        {&TaxReturn::charitableContributions, &Exact::charitableContributions},
+        {&TaxReturn::casualtyLosses, &Exact::casualtyLosses},
+        {&TaxReturn::miscGross, &Exact::miscGross},
+        {&TaxReturn::movingExpenses, &Exact::movingExpenses},
+        {&TaxReturn::exemptionPersons, &Exact::exemptionPersons},
+    };
+    for (const Pair& p : kPairs)
+        if (p.single == m) return p.exact;
+    return nullptr;
+}
+
+// The tax in double precision of the return with the line at value (a line kept as typed holds
+// the value itself, not its single): the marginal column is the difference of two of these,
+// which single precision would blur at high incomes.
+double exactTaxAt(const TaxReturn& base, int line, double value) {
+    BasicTaxReturn<double> r = convertedReturn<double>(withLine(base, line, value));
+    if (const FormLineField* f = typedField(line); f && f->sweep && f->kept == Kept::AsTyped)
+        if (double BasicTaxReturn<double>::*m = widenedMember(f->inReturn)) r.*m = value;
+    return computeReturn(r).taxLiability;
 }
 
 int bandAt(const TaxReturn& base, int line, double value) {
@@ -156,7 +192,7 @@ std::vector<Point> sweep(const TaxReturn& base, int line, double from, double to
         p.agi = lines.adjustedGrossIncome;
         p.taxable = lines.taxableIncome;
         p.tax = lines.taxLiability;
-        p.marginal = taxAt(base, line, p.value + more) - p.tax;
+        p.marginal = exactTaxAt(base, line, p.value + more) - exactTaxAt(base, line, p.value);
         p.average = p.agi > 0 ? p.tax / p.agi * 100 : 0;
         p.band = bandOf(r, lines);
         points.push_back(p);

@@ -1,6 +1,9 @@
 #pragma once
 // The 1990 credits and the taxable part of social security benefits, from the law's records:
 // what the batch calculator adds to the form's lines.
+#include <algorithm>
+#include <cmath>
+
 #include "domain/law1990.h"
 
 namespace quorvale {
@@ -23,5 +26,47 @@ double careCreditRate(double adjustedGrossIncome, const Law& law = kLaw1990);
 // or more, no more than the earnings limit, at careCreditRate.
 double careCredit(double expenses, int dependents, double adjustedGrossIncome, double earningsLimit,
                   const Law& law = kLaw1990);
+
+// The same rules unrounded, in the caller's number type: the batch calculator rounds only what
+// it writes, and its marginal rates difference two evaluations a cent apart.
+template <class T>
+T taxableBenefitsOf(T benefits, T otherIncome, FilingStatus filingStatus,
+                    const Law& law = kLaw1990) {
+    if (!(benefits > 0)) return 0;
+    const T base = static_cast<T>(law.socialSecurityBase.of(filingStatus));
+    const T excess = otherIncome + benefits / 2 - base;
+    if (!(excess > 0)) return 0;
+    return std::min(benefits / 2, excess / 2);
+}
+template <class T>
+T earnedIncomeCreditOf(T earned, T adjustedGrossIncome, const Law& law = kLaw1990) {
+    if (!(earned > 0)) return 0;
+    const auto& e = law.eitc;
+    T credit = std::min(static_cast<T>(e.rate) * std::min(earned, static_cast<T>(e.earnedLimit)),
+                        static_cast<T>(e.maximum));
+    const T over = std::max(adjustedGrossIncome, earned) - static_cast<T>(e.phaseOutStart);
+    if (over > 0) credit -= static_cast<T>(e.phaseOutRate) * over;
+    return credit > 0 ? credit : 0;
+}
+template <class T>
+T careCreditRateOf(T adjustedGrossIncome, const Law& law = kLaw1990) {
+    // In whole percent, so that the steps are exact.
+    const auto& c = law.careCredit;
+    const T most = std::round(static_cast<T>(c.maximumRate) * 100);
+    const T least = std::round(static_cast<T>(c.minimumRate) * 100);
+    const T step = std::round(static_cast<T>(c.rateStep) * 100);
+    const T over = adjustedGrossIncome - static_cast<T>(c.phaseDownStart);
+    const T points = over > 0 ? std::ceil(over / static_cast<T>(c.phaseDownStep)) : 0;
+    return std::max(least, most - points * step);
+}
+template <class T>
+T careCreditOf(T expenses, int dependents, T adjustedGrossIncome, T earningsLimit,
+               const Law& law = kLaw1990) {
+    if (dependents < 1 || !(expenses > 0) || !(earningsLimit > 0)) return 0;
+    const T limit = static_cast<T>(dependents == 1 ? law.careCredit.oneDependentLimit
+                                                   : law.careCredit.moreDependentsLimit);
+    const T counted = std::min({expenses, limit, earningsLimit});
+    return counted * careCreditRateOf(adjustedGrossIncome, law) / 100;
+}
 
 }  // namespace quorvale

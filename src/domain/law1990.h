@@ -110,6 +110,29 @@ struct Law {
     // Social security benefits are taxable as far as other income and half the benefits exceed
     // the base.
     ByStatus<double> socialSecurityBase;
+    // The payroll taxes: social security and hospital insurance at each rate from the employee
+    // and again from the employer, on each person's wages up to the wage bases; the
+    // self-employment tax at both rates on selfEmploymentFactor x the earnings, on at most the
+    // base less the person's wages, none when that is below selfEmploymentFloor. Half of the
+    // self-employment tax is deducted in arriving at AGI.
+    struct {
+        double socialSecurityRate;
+        double hospitalInsuranceRate;
+        double socialSecurityWageBase;
+        double hospitalInsuranceWageBase;
+        double selfEmploymentFactor;
+        double selfEmploymentFloor;
+    } payrollTax;
+    // The alternative minimum tax: rate x the income for the minimum tax above the exemption;
+    // the exemption less phaseOutRate x that income above phaseOutStart; medical expenses
+    // count above medicalFloorRate x AGI.
+    struct {
+        double rate;
+        ByStatus<double> exemption;
+        ByStatus<double> phaseOutStart;
+        double phaseOutRate;
+        double medicalFloorRate;
+    } minimumTax;
 };
 
 inline constexpr Law kLaw1990{
@@ -143,6 +166,19 @@ inline constexpr Law kLaw1990{
                    .phaseDownStart = 10000,
                    .phaseDownStep = 2000},
     .socialSecurityBase = {.joint = 32000, .single = 25000, .separate = 0, .head = 25000},
+    // The hospital insurance base was the social security base through 1990.
+    .payrollTax = {.socialSecurityRate = 0.062,
+                   .hospitalInsuranceRate = 0.0145,
+                   .socialSecurityWageBase = 51300,
+                   .hospitalInsuranceWageBase = 51300,
+                   .selfEmploymentFactor = 0.9235,
+                   .selfEmploymentFloor = 400},
+    .minimumTax =
+        {.rate = 0.21,
+         .exemption = {.joint = 40000, .single = 30000, .separate = 20000, .head = 30000},
+         .phaseOutStart = {.joint = 150000, .single = 112500, .separate = 75000, .head = 112500},
+         .phaseOutRate = 0.25,
+         .medicalFloorRate = 0.10},
 };
 
 // --- The schedules the records make --------------------------------------------------------

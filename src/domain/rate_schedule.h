@@ -66,4 +66,35 @@ struct ScheduleTax {
                   Bracket{result->ratePercent, band.beginsText, band.endsText, band.description}};
 }
 
+// The schedule's tax in the law's own decimals (the batch's double precision, or wider): the
+// band's base plus its rate times the income above its lower limit, and above band 3 the
+// recapture of the exemptions, at most the top rate of an exemption per person. The bands are
+// the same as scheduleTax's, limits included.
+template <class T>
+struct ExactScheduleTax {
+    std::optional<T> tax;  // absent when the income is not above 0
+    const RateBand* band = nullptr;
+};
+template <class T>
+[[gnu::always_inline]] inline std::optional<ExactScheduleTax<T>> exactScheduleTax(
+    FilingStatus filingStatus, T taxableIncome, T exemptionPersons,
+    const TaxLaw& law = kTaxLaw1990) {
+    const RateSchedule* schedule = rateScheduleFor(filingStatus, law);
+    if (!schedule) return std::nullopt;
+    const law::Bands& exact = law.exactBands[static_cast<std::size_t>(filingStatus) - 1];
+    const T ti = taxableIncome;
+    const std::size_t b = std::size_t{!(ti <= exact.limits[0])} +
+                          std::size_t{!(ti <= exact.limits[1])} +
+                          std::size_t{!(ti <= exact.limits[2])};
+    ExactScheduleTax<T> result{std::nullopt, &schedule->bands[b]};
+    if (b == 0 && !(ti > 0)) return result;
+    const T lower = b == 0 ? T{0} : static_cast<T>(exact.limits[b - 1]);
+    T tax = static_cast<T>(exact.bases[b]) + static_cast<T>(exact.rates[b]) * (ti - lower);
+    if (b == 3)
+        tax += std::min(static_cast<T>(law.law.surtaxRate) * (ti - lower),
+                        static_cast<T>(schedule->recapturePerPerson) * exemptionPersons);
+    result.tax = tax;
+    return result;
+}
+
 }  // namespace quorvale

@@ -1,8 +1,10 @@
 #pragma once
 // The standard deduction of a law, raised for age and blindness, against the itemized total.
+#include <concepts>
 #include <cstddef>
 
 #include "console/number_forms.h"
+#include "domain/number_type.h"
 #include "domain/tax_law.h"
 
 namespace quorvale {
@@ -25,19 +27,27 @@ inline float ageBlindUnit(FilingStatus filingStatus, const TaxLaw& law = kTaxLaw
 }
 
 // Line 18: the larger of the itemized total and the standard deduction plus the increase.
-struct DeductionChoice {
-    float standard = 0;  // the status's amount plus the increase
+template <class T>
+struct BasicDeductionChoice {
+    T standard = 0;  // the status's amount plus the increase
     bool standardUsed = false;
-    float total = 0;
+    T total = 0;
 };
-inline DeductionChoice chooseDeduction(FilingStatus filingStatus, float itemized,
-                                       float ageBlindIncrease, const TaxLaw& law = kTaxLaw1990) {
-    DeductionChoice choice;
+using DeductionChoice = BasicDeductionChoice<float>;
+template <std::floating_point T>
+inline BasicDeductionChoice<T> chooseDeduction(FilingStatus filingStatus, T itemized,
+                                               T ageBlindIncrease,
+                                               const TaxLaw& law = kTaxLaw1990) {
+    BasicDeductionChoice<T> choice;
     choice.standard =
-        toSingle(static_cast<double>(standardDeduction(filingStatus, law)) + ageBlindIncrease);
+        stored<T>(static_cast<Wide<T>>(standardDeduction(filingStatus, law)) + ageBlindIncrease);
     choice.standardUsed = isFilingStatus(filingStatus) && itemized < choice.standard;
     choice.total = choice.standardUsed ? choice.standard : itemized;
     return choice;
+}
+inline DeductionChoice chooseDeduction(FilingStatus filingStatus, float itemized,
+                                       float ageBlindIncrease, const TaxLaw& law = kTaxLaw1990) {
+    return chooseDeduction<float>(filingStatus, itemized, ageBlindIncrease, law);
 }
 
 }  // namespace quorvale

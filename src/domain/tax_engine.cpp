@@ -12,12 +12,27 @@
 namespace quorvale {
 namespace {
 
-// One body for every law: with the 1990 law the constants fold as before.
-[[gnu::always_inline]] inline TaxLines compute(const TaxReturn& r, const TaxLaw& law) {
-    TaxLines out;
+// The floors of lines 9 and 16: the single-precision values of the decimals for singles, the
+// decimals themselves for the wider types.
+template <class T>
+constexpr Wide<T> medicalFloorRate(const TaxLaw& law) {
+    if constexpr (kSinglePrecision<T>) return law.medicalFloorRate;
+    return law.law.medicalFloorRate;
+}
+template <class T>
+constexpr Wide<T> miscFloorRate(const TaxLaw& law) {
+    if constexpr (kSinglePrecision<T>) return law.miscFloorRate;
+    return law.law.miscFloorRate;
+}
+
+// One body for every law and number type: with the 1990 law the constants fold as before.
+template <class T>
+[[gnu::always_inline]] inline BasicTaxLines<T> compute(const BasicTaxReturn<T>& r,
+                                                       const TaxLaw& law) {
+    BasicTaxLines<T> out;
     // Page 1.
     out.capitalGainLoss = capitalGainCounted(r.capitalGainLoss, r.filingStatus, law);
-    out.totalIncome = totalIncome(
+    out.totalIncome = addedInOrder<T, 5>(
         {r.wages, r.interestDividends, out.capitalGainLoss, r.passiveIncomeLoss, r.otherIncome});
     if (r.passiveIncomeLoss < 0) out.passiveLossMemo = passiveLossMemo(r.passiveIncomeLoss);
     // Page 2, left forward.
@@ -25,17 +40,17 @@ namespace {
                                   ? out.totalIncome
                                   : adjustedGrossIncome(out.totalIncome, r.retirementDeduction);
     // Page 3: lines 10 to 15 and 17 count as at least 0 once shown.
-    const float agi = out.adjustedGrossIncome;
-    out.medicalDeduction = aboveFloor(r.medicalGross, agi, law.medicalFloorRate);
-    out.miscDeduction = aboveFloor(r.miscGross, agi, law.miscFloorRate);
-    const float personalInterest = notBelowZero(r.personalInterest);
+    const T agi = out.adjustedGrossIncome;
+    out.medicalDeduction = aboveFloor(r.medicalGross, agi, medicalFloorRate<T>(law));
+    out.miscDeduction = aboveFloor(r.miscGross, agi, miscFloorRate<T>(law));
+    const T personalInterest = notBelowZero(r.personalInterest);
     out.personalInterestMemo = personalInterestMemo(personalInterest);
-    out.itemizedDeductions = itemizedTotal(
+    out.itemizedDeductions = itemizedTotalOf<T>(
         {out.medicalDeduction, notBelowZero(r.taxesPaid), notBelowZero(r.mortgageInterest),
          personalInterest, notBelowZero(r.investmentInterest),
          notBelowZero(r.charitableContributions), notBelowZero(r.casualtyLosses), out.miscDeduction,
          notBelowZero(r.movingExpenses)});
-    const DeductionChoice choice =
+    const BasicDeductionChoice<T> choice =
         chooseDeduction(r.filingStatus, out.itemizedDeductions, r.ageBlindIncrease, law);
     out.standardDeduction = choice.standard;
     out.standardDeductionUsed = choice.standardUsed;
@@ -43,10 +58,20 @@ namespace {
     // Page 4.
     out.exemptionAmount = exemptionAmount(r.exemptionPersons, law);
     out.taxableIncome = taxableIncome(agi, out.totalDeductions, out.exemptionAmount);
-    if (const std::optional<TaxDue> due =
-            computeTax(r.filingStatus, out.taxableIncome, r.exemptionPersons, law)) {
-        out.taxLiability = due->tax.value_or(0);
-        out.bracket = due->bracket;
+    if constexpr (kSinglePrecision<T>) {
+        if (const std::optional<TaxDue> due =
+                computeTax(r.filingStatus, out.taxableIncome, r.exemptionPersons, law)) {
+            out.taxLiability = due->tax.value_or(0);
+            out.bracket = due->bracket;
+        }
+    } else {
+        if (const auto due =
+                exactScheduleTax(r.filingStatus, out.taxableIncome, r.exemptionPersons, law)) {
+            out.taxLiability = due->tax.value_or(0);
+            const RateBand& band = *due->band;
+            out.bracket =
+                Bracket{band.ratePercent, band.beginsText, band.endsText, band.description};
+        }
     }
     return out;
 }
@@ -56,6 +81,22 @@ namespace {
 TaxLines computeReturn(const TaxReturn& r) { return compute(r, kTaxLaw1990); }
 
 TaxLines computeReturn(const TaxReturn& r, const TaxLaw& law) { return compute(r, law); }
+
+BasicTaxLines<double> computeReturn(const BasicTaxReturn<double>& r) {
+    return compute(r, kTaxLaw1990);
+}
+
+BasicTaxLines<double> computeReturn(const BasicTaxReturn<double>& r, const TaxLaw& law) {
+    return compute(r, law);
+}
+
+BasicTaxLines<long double> computeReturn(const BasicTaxReturn<long double>& r) {
+    return compute(r, kTaxLaw1990);
+}
+
+BasicTaxLines<long double> computeReturn(const BasicTaxReturn<long double>& r, const TaxLaw& law) {
+    return compute(r, law);
+}
 
 Credits computeCredits(const TaxReturn& r, const TaxLines& lines, const CreditInput& in) {
     return computeCredits(r, lines, in, kTaxLaw1990);

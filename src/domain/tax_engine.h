@@ -18,27 +18,54 @@ struct TaxLaw;
 // (line 4 a loss already cut to its tenth, line 12 the counted tenth, lines 7 and 15 without
 // their sign), the persons of line 19 and the age and blindness increase. Line 3 may hold a
 // net capital loss larger than the law lets count: the engine counts it up to the limit.
-struct TaxReturn {
+// The screens' returns hold singles (TaxReturn); the batch calculator's hold doubles.
+template <class T>
+struct BasicTaxReturn {
     // 1 to 4; any other has no schedule and no standard deduction
     FilingStatus filingStatus = FilingStatus::None;
-    float wages = 0;                    // line 1
-    float interestDividends = 0;        // line 2
-    float capitalGainLoss = 0;          // line 3
-    float passiveIncomeLoss = 0;        // line 4
-    float otherIncome = 0;              // line 5
-    float retirementDeduction = 0;      // line 7
-    float medicalGross = 0;             // line 9, typed at 100%
-    float taxesPaid = 0;                // line 10
-    float mortgageInterest = 0;         // line 11
-    float personalInterest = 0;         // line 12
-    float investmentInterest = 0;       // line 13
-    float charitableContributions = 0;  // line 14
-    float casualtyLosses = 0;           // line 15
-    float miscGross = 0;                // line 16, typed at 100%
-    float movingExpenses = 0;           // line 17
-    float exemptionPersons = 0;         // line 19, the count
-    float ageBlindIncrease = 0;
+    T wages = 0;                    // line 1
+    T interestDividends = 0;        // line 2
+    T capitalGainLoss = 0;          // line 3
+    T passiveIncomeLoss = 0;        // line 4
+    T otherIncome = 0;              // line 5
+    T retirementDeduction = 0;      // line 7
+    T medicalGross = 0;             // line 9, typed at 100%
+    T taxesPaid = 0;                // line 10
+    T mortgageInterest = 0;         // line 11
+    T personalInterest = 0;         // line 12
+    T investmentInterest = 0;       // line 13
+    T charitableContributions = 0;  // line 14
+    T casualtyLosses = 0;           // line 15
+    T miscGross = 0;                // line 16, typed at 100%
+    T movingExpenses = 0;           // line 17
+    T exemptionPersons = 0;         // line 19, the count
+    T ageBlindIncrease = 0;
 };
+using TaxReturn = BasicTaxReturn<float>;
+
+// A return's amounts in another number type (a single widens exactly).
+template <class To, class From>
+constexpr BasicTaxReturn<To> convertedReturn(const BasicTaxReturn<From>& r) {
+    const auto c = [](From x) { return static_cast<To>(x); };
+    return BasicTaxReturn<To>{r.filingStatus,
+                              c(r.wages),
+                              c(r.interestDividends),
+                              c(r.capitalGainLoss),
+                              c(r.passiveIncomeLoss),
+                              c(r.otherIncome),
+                              c(r.retirementDeduction),
+                              c(r.medicalGross),
+                              c(r.taxesPaid),
+                              c(r.mortgageInterest),
+                              c(r.personalInterest),
+                              c(r.investmentInterest),
+                              c(r.charitableContributions),
+                              c(r.casualtyLosses),
+                              c(r.miscGross),
+                              c(r.movingExpenses),
+                              c(r.exemptionPersons),
+                              c(r.ageBlindIncrease)};
+}
 
 // The band the taxable income falls in: its rate and the three texts page 4 shows, as views of
 // constant data.
@@ -49,25 +76,27 @@ struct Bracket {
     std::string_view description;
 };
 
-// Every derived line of a return.
-struct TaxLines {
-    float capitalGainLoss = 0;      // line 3 as it counts: a loss no larger than the limit
-    float totalIncome = 0;          // line 6
-    float adjustedGrossIncome = 0;  // line 8
-    float medicalDeduction = 0;     // line 9
-    float miscDeduction = 0;        // line 16
-    float itemizedDeductions = 0;   // lines 9 to 17 added, never below 0
-    float standardDeduction = 0;    // for the status, with the age and blindness increase
+// Every derived line of a return, in the return's number type.
+template <class T>
+struct BasicTaxLines {
+    T capitalGainLoss = 0;      // line 3 as it counts: a loss no larger than the limit
+    T totalIncome = 0;          // line 6
+    T adjustedGrossIncome = 0;  // line 8
+    T medicalDeduction = 0;     // line 9
+    T miscDeduction = 0;        // line 16
+    T itemizedDeductions = 0;   // lines 9 to 17 added, never below 0
+    T standardDeduction = 0;    // for the status, with the age and blindness increase
     bool standardDeductionUsed = false;
-    float totalDeductions = 0;  // line 18
-    float exemptionAmount = 0;  // line 19's amount
-    float taxableIncome = 0;    // line 20
-    float taxLiability = 0;     // line 21
+    T totalDeductions = 0;  // line 18
+    T exemptionAmount = 0;  // line 19's amount
+    T taxableIncome = 0;    // line 20
+    T taxLiability = 0;     // line 21
     Bracket bracket;
     // The memos beside lines 4 and 12.
-    float passiveLossMemo = 0;
+    T passiveLossMemo = 0;
     std::int32_t personalInterestMemo = 0;
 };
+using TaxLines = BasicTaxLines<float>;
 
 // Line 21 and its band. No tax for a taxable income that is not above 0 (it pays 0).
 struct TaxDue {
@@ -77,8 +106,15 @@ struct TaxDue {
 
 // The whole return. The steps of each page are in line_rules.h, standard_deduction.h and
 // rate_schedule.h; this is them in page order.
+// One body for every number type: singles (the screens, the printed estimate, the export),
+// doubles (the batch) and long doubles (the two evaluations of the batch's marginal rates);
+// wider than single, the rules work in the law's own decimals.
 TaxLines computeReturn(const TaxReturn& r);
 TaxLines computeReturn(const TaxReturn& r, const TaxLaw& law);
+BasicTaxLines<double> computeReturn(const BasicTaxReturn<double>& r);
+BasicTaxLines<double> computeReturn(const BasicTaxReturn<double>& r, const TaxLaw& law);
+BasicTaxLines<long double> computeReturn(const BasicTaxReturn<long double>& r);
+BasicTaxLines<long double> computeReturn(const BasicTaxReturn<long double>& r, const TaxLaw& law);
 
 // What the credits of the law need beyond the return: the form has no lines for them.
 struct CreditInput {

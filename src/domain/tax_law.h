@@ -116,6 +116,8 @@ struct TaxLaw {
     double exemptionAmount;
     // Line 3 counts no loss beyond these: [0] every status but [1] the separate return.
     std::array<float, 2> leastCapitalGain;
+    // The schedules in the law's own decimals, for the exact arithmetic of the batch.
+    std::array<law::Bands, 4> exactBands;
 };
 
 namespace law {
@@ -206,11 +208,12 @@ constexpr LawTexts lawTextsOf(const Law& l) {
 
 // The engine's form of a law, the texts of its bands held in `texts` (lawTextsOf the same law).
 constexpr TaxLaw taxLawOf(const Law& l, const LawTexts& texts) {
-    TaxLaw t{l, {}, {}, {}, 0, 0, 0, 0, 0, {}};
+    TaxLaw t{l, {}, {}, {}, 0, 0, 0, 0, 0, {}, {}};
     for (int i = 1; i <= 4; ++i) {
         const auto s = static_cast<FilingStatus>(i);
         const auto k = static_cast<std::size_t>(i - 1);
         t.schedules[k] = law::scheduleOf(l, s, texts.bands[k]);
+        t.exactBands[k] = law::bandsOf(l, s);
         t.standardDeduction[static_cast<std::size_t>(i)] =
             static_cast<float>(l.standardDeduction.of(s));
         const bool married =

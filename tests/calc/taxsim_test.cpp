@@ -109,10 +109,20 @@ TEST(Taxsim, RowsInEveryBandOfEveryStatus) {
     for (const Expected& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_FALSE(checkRow(c.row));
+        // The screens' precision gives the single-precision calculator's values, its rate over
+        // 100 dollars included.
+        const Results single = computeRow(c.row, Precision::Single);
+        EXPECT_NEAR(single.v28, c.v28, 0.005);
+        EXPECT_NEAR(single.fiitax, c.fiitax, 0.005);
+        EXPECT_NEAR(single.frate, c.frate, 0.015);
+        // Double precision gives the same tax; its rate is for one cent, the same but where the
+        // wages sit on a step of the care credit's rate: AGI 12,000 is the last dollar at 29%,
+        // and one cent more takes 10 dollars of credit (100,000% of the cent).
         const Results r = computeRow(c.row);
         EXPECT_NEAR(r.v28, c.v28, 0.005);
         EXPECT_NEAR(r.fiitax, c.fiitax, 0.005);
-        EXPECT_NEAR(r.frate, c.frate, 0.015);
+        const bool onAStep = std::string_view(c.what) == "care credit and EIC at AGI 12,000";
+        EXPECT_NEAR(r.frate, onAStep ? 15 + 10 + 100000 : c.frate, 0.015);
     }
 }
 
@@ -216,6 +226,12 @@ struct Output {
     std::string out, err;
 };
 
+std::string zeros(int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += ",0.00";
+    return out;
+}
+
 Output run(const std::string& input, std::vector<std::string> args = {}) {
     std::istringstream in(input);
     std::ostringstream out, err;
@@ -224,22 +240,34 @@ Output run(const std::string& input, std::vector<std::string> args = {}) {
 }
 
 TEST(TaxsimCommand, WritesOneRowPerRowWithTheVersionFirst) {
+    // Payroll: 15.3% of wages up to 51,300, the taxpayers' half 7.65%; above the base no more
+    // (ficar 0). idtl 2 writes the reference's whole column set, today's columns by name.
     const Output o =
         run("taxsimid,year,state,mstat,depx,pwages,idtl\n"
             "101,1990,0,1,0,30000,2\n"
             "102,1990,0,2,2,60000,0\n"
             "103,1990,0,1,1,8000,2\n");
     EXPECT_EQ(o.status, 0) << o.err;
+    const std::string stateAndLater = zeros(12 + 1 + 4);  // v30-v41, staxbc, v42-v45
     EXPECT_EQ(o.out,
               "# quorvale 3.1.0\r\n"
-              "taxsimid,year,state,fiitax,siitax,fica,frate,srate,ficar,tfica,"
-              "v10,v12,v13,v14,v17,v18,v24,v25,v28\r\n"
-              "101,1990,0,4387.50,0.00,0.00,28.00,0.00,0.00,0.00,"
-              "30000.00,0.00,3250.00,2050.00,0.00,24700.00,0.00,0.00,4387.50\r\n"
-              "102,1990,0,8759.50,0.00,0.00,28.00,0.00,0.00,0.00,"
-              "60000.00,0.00,5450.00,8200.00,0.00,46350.00,0.00,0.00,8759.50\r\n"
-              "103,1990,0,-953.00,0.00,0.00,0.00,0.00,0.00,0.00,"
-              "8000.00,0.00,4750.00,4100.00,0.00,0.00,0.00,953.00,0.00\r\n");
+              "taxsimid,year,state,fiitax,siitax,fica,frate,srate,ficar,tfica,credits,"
+              "v10,v11,v12,v13,v14,v15,v16,v17,v18,v19,v20,v21,v22,v23,v24,v25,v26,v27,v28,v29,"
+              "v30,v31,v32,v33,v34,v35,v36,v37,v38,v39,v40,v41,staxbc,v42,v43,v44,v45\r\n"
+              "101,1990,0,4387.50,0.00,4590.00,28.00,0.00,15.30,2295.00,0.00,"
+              "30000.00,0.00,0.00,3250.00,2050.00,0.00,0.00,0.00,24700.00,4387.50,0.00,"
+              "0.00,0.00,0.00,0.00,0.00,30000.00,0.00,4387.50,2295.00" +
+                  stateAndLater +
+                  "\r\n"
+                  "102,1990,0,8759.50,0.00,7848.90,28.00,0.00,0.00,3924.45,0.00,"
+                  "60000.00,0.00,0.00,5450.00,8200.00,0.00,0.00,0.00,46350.00,8759.50,0.00,"
+                  "0.00,0.00,0.00,0.00,0.00,60000.00,0.00,8759.50,3924.45" +
+                  stateAndLater +
+                  "\r\n"
+                  "103,1990,0,-953.00,0.00,1224.00,0.00,0.00,15.30,612.00,0.00,"
+                  "8000.00,0.00,0.00,4750.00,4100.00,0.00,0.00,0.00,0.00,0.00,0.00,"
+                  "0.00,0.00,0.00,0.00,953.00,8000.00,0.00,0.00,612.00" +
+                  stateAndLater + "\r\n");
 }
 
 TEST(TaxsimCommand, ColumnsInAnyOrderMissingOnesZero) {
@@ -254,9 +282,9 @@ TEST(TaxsimCommand, ColumnsInAnyOrderMissingOnesZero) {
     EXPECT_EQ(o.out,
               "# quorvale 3.1.0\r\n"
               "taxsimid,year,state,fiitax,siitax,fica,frate,srate,ficar,tfica\r\n"
-              "0,1990,0,5871.50,0.00,0.00,28.00,0.00,0.00,0.00\r\n"
-              "0,1990,0,2205.00,0.00,0.00,15.00,0.00,0.00,0.00\r\n"
-              "0,1990,0,2917.50,0.00,0.00,28.00,0.00,0.00,0.00\r\n");
+              "0,1990,0,5871.50,0.00,5400.90,28.00,0.00,15.30,2700.45\r\n"
+              "0,1990,0,2205.00,0.00,3060.00,15.00,0.00,15.30,1530.00\r\n"
+              "0,1990,0,2917.50,0.00,3786.75,28.00,0.00,15.30,1893.38\r\n");
 }
 
 TEST(TaxsimCommand, BadRowsStopWithTheRowAndColumnNamed) {
@@ -278,7 +306,8 @@ TEST(TaxsimCommand, BadRowsStopWithTheRowAndColumnNamed) {
         {header + good + "103,1990,0,5,30000\n", "row 3 (taxsimid 103, line 4), column mstat",
          before},
         {header + good + "103,1990,0,1,nan\n", "column pwages: \"nan\" is not a number", before},
-        {header + good + "103,1990,0,1,1e12\n", "column pwages: 1e12 is beyond", before},
+        {header + good + "103,1990,0,1,1e12\n",
+         "column pwages: 1e12 is too large: amounts up to 100,000,000,000 are accepted", before},
         {header + good + "103,1990,0,1\n",
          "row 3 (taxsimid 103, line 4): 4 fields, the header has 5", before},
         {"taxsimid,year,mstat,stuff\n1,1990,1,0\n2,1990,1,0\n3,1990,1,7\n",
@@ -353,6 +382,60 @@ TEST(TaxsimCommand, VersionAndProvenanceFile) {
     EXPECT_NE(fromFile.out.find("0,1990,0,2205.00,"), std::string::npos) << fromFile.out;
 }
 
+TEST(TaxsimCommand, MessagesSayWhatIsWrong) {
+    struct Bad {
+        std::string input;
+        std::string message;
+    };
+    const Bad bad[] = {
+        {"taxsimid,year,mstat\n1,1990.0000001,1\n",
+         "column year: year 1990.0000001 is not a whole number"},
+        {"taxsimid,year,mstat\n1e-07,1990,1\n",
+         "column taxsimid: taxsimid \"1e-07\" is not a whole number"},
+        {"taxsimid,year,mstat\n0.0000001,1990,1\n",
+         "column taxsimid: taxsimid \"0.0000001\" is not a whole number"},
+        {"year,mstat,pwages\n1990,1,100000000000.01\n",
+         "column pwages: 100000000000.01 is too large: amounts up to 100,000,000,000 are "
+         "accepted"},
+        {"year mstat pwages\n1990 1 20000\n",
+         "the line has no commas: the input must be comma-separated"},
+        {"year\tmstat\n1990\t1\n", "the line has no commas: the input must be comma-separated"},
+        {"year,mstat,idtl\n1990,1,3\n", "column idtl: 3 is not an output choice (0, 2 or 5)"},
+        {"year,mstat,mtr\n1990,1,99\n", "column mtr: 99 is not a marginal rate code"},
+    };
+    for (const Bad& b : bad) {
+        const Output o = run(b.input);
+        EXPECT_EQ(o.status, 2) << b.input;
+        EXPECT_NE(o.err.find(b.message), std::string::npos) << o.err;
+    }
+    // The largest amount itself is accepted.
+    const Output largest = run("year,mstat,pwages\n1990,2,100000000000\n");
+    EXPECT_EQ(largest.status, 0) << largest.err;
+}
+
+TEST(TaxsimCommand, SinglePrecisionAndTheTextReport) {
+    // --single: the screens' arithmetic and the rate over 100 dollars; the same tax here.
+    const std::string rows = "taxsimid,year,mstat,depx,pwages,childcare\n1,1990,1,1,12000,1000\n";
+    const Output single = run(rows, {"--single"});
+    EXPECT_EQ(single.status, 0) << single.err;
+    EXPECT_NE(single.out.find("\r\n1,1990,0,-643.50,0.00,1836.00,35.00,0.00,15.30,918.00\r\n"),
+              std::string::npos)
+        << single.out;
+    // idtl 5: each output with its description, the return and one dollar more.
+    const Output report = run("taxsimid,year,mstat,pwages,proptax,idtl\n7,1990,1,100000,60000,5\n");
+    EXPECT_EQ(report.status, 0) << report.err;
+    for (const char* line :
+         {"     1. Record ID:                                7\n",
+          "     4. Federal IIT Liability:             14700.00\n",
+          " Federal Tax Calculation:                            Base          +$1\n",
+          "    10. Federal AGI                       100000.00    100001.00\n",
+          "    26. Alternative Min Income:           100000.00    100001.00\n",
+          "    27. AMT                                 6602.50      6602.43\n",
+          "    28. Income Tax Before Credits           8097.50      8097.78\n"})
+        EXPECT_NE(report.out.find(line), std::string::npos) << line << report.out;
+    EXPECT_EQ(report.out.find("taxsimid,"), std::string::npos);
+}
+
 // Through the screens: each case typed to page 4 gives line 21 equal to v28 of the same case
 // as a row.
 TEST(TaxsimCommand, LineTwentyOneOfTheScreensIsVTwentyEight) {
@@ -399,7 +482,7 @@ TEST(TaxsimCommand, LineTwentyOneOfTheScreensIsVTwentyEight) {
         {"single at 65", typed(2, "YN", {"41000", "", "", "", ""}, {}, "1"),
          row({{Page, 65}, {Pwages, 41000}})},
         {"joint, both 65", typed(1, "YYNN", {"52000", "", "", "", ""}, {}, "2"),
-         row({{Mstat, 2}, {Page, 65}, {Sage, 70}, {Pwages, 50000}, {Ssemp, 2000}})},
+         row({{Mstat, 2}, {Page, 65}, {Sage, 70}, {Pwages, 50000}, {Swages, 2000}})},
         {"head of household by the older code, band 3",
          typed(4, "NN", {"100000", "3000", "", "", ""}, {}, "1"),
          row({{Mstat, 3}, {Pwages, 100000}, {Dividends, 1000}, {Intrec, 2000}})},
@@ -414,7 +497,7 @@ TEST(TaxsimCommand, LineTwentyOneOfTheScreensIsVTwentyEight) {
         ASSERT_EQ(screens.context(), 5000);
         const float line21 = screens.session->tc.taxLiability;
         EXPECT_GT(line21, 0);
-        EXPECT_EQ(line21, computeRow(p.row).v28);
+        EXPECT_EQ(line21, computeRow(p.row, Precision::Single).v28);
     }
 }
 

@@ -82,6 +82,15 @@ TEST(Whatif, ASweepBeyondTheMostValuesIsRefusedBeforeItIsCounted) {
     }
 }
 
+TEST(Whatif, TheMarginalColumnIsInDoublePrecision) {
+    // At wages of 961,588,102 a single holds the wages to 64 dollars and the tax to 32: 100
+    // more dollars of wages would show anything from 0 to 64. The column is the exact 28.
+    const std::vector<whatif::Point> points =
+        whatif::sweep(singleFiler(), 1, 961588102, 961590102, 100);
+    ASSERT_EQ(points.size(), 21u);
+    for (const whatif::Point& p : points) EXPECT_NEAR(p.marginal, 28, 1e-6) << p.value;
+}
+
 TEST(Whatif, BandLimitsAreFoundToTheCent) {
     const TaxReturn base = singleFiler();
     const auto points = whatif::sweep(base, 1, 0, 150000, 5000);

@@ -16,7 +16,9 @@ law_file = "src/domain/law1990.h"
 # the limits of the four schedules.
 figures = [6810, 10730, 953, 2050, 2400, 4800, 5450, 3250, 2725, 4750,
            32450, 78400, 162770, 19450, 47050, 97620, 16225, 39200, 123570,
-           26050, 67200, 134930]
+           26050, 67200, 134930,
+           # The payroll taxes and the minimum tax.
+           0.062, 0.0145, 51300, 0.9235, 0.21, 40000, 20000, 150000, 112500, 75000]
 # In a text, with or without the comma that groups the thousands.
 spelled = re.compile(r"(?<![\d,.])(2,?050|5,?450|3,?250|2,?725|4,?750)(?![\d])")
 

@@ -16,7 +16,7 @@ rows=$'taxsimid,year,state,mstat,pwages\n101,1990,0,1,20000\n102,1990,0,2,30000\
 status=0
 printf '%s' "$rows" | "$quorvale" taxsim - >out.csv 2>err.txt || status=$?
 check "taxsim from standard input" 0 $status
-expected=$'# quorvale 3.1.0\r\ntaxsimid,year,state,fiitax,siitax,fica,frate,srate,ficar,tfica\r\n101,1990,0,2205.00,0.00,0.00,15.00,0.00,0.00,0.00\r\n102,1990,0,3067.50,0.00,0.00,15.00,0.00,0.00,0.00\r\n'
+expected=$'# quorvale 3.1.0\r\ntaxsimid,year,state,fiitax,siitax,fica,frate,srate,ficar,tfica\r\n101,1990,0,2205.00,0.00,3060.00,15.00,0.00,15.30,1530.00\r\n102,1990,0,3067.50,0.00,4590.00,15.00,0.00,15.30,2295.00\r\n'
 if [[ "$(cat out.csv; echo .)" != "$expected." ]]; then echo "FAIL output:"; cat -A out.csv; fail=1; fi
 
 # Each bad row: the input, then the text standard error must hold.
