@@ -12,6 +12,7 @@
 #include "calc/shown_text.h"
 #include "cli/case_view_commands.h"
 #include "cli/terminal_charset.h"
+#include "console/cp437.h"
 #include "console/number_forms.h"
 #include "domain/case_file.h"
 #include "domain/tax_case.h"
@@ -210,6 +211,62 @@ TEST(CaseView, AWrongOrMissingPasswordPrintsNothing) {
     io.set = {"QUORVALE_PASSWORD=OPENSAFE"};
     EXPECT_EQ(runProgram({"show", "--case", "1"}, io).status, 0);
     EXPECT_NE(readFile("out.txt").find("JOHN DOE"), std::string::npos);
+}
+
+// A name that holds ESC and BEL (an escape sequence that would clear the screen) and an é
+// (byte 0x82 of the code page), through every tool that prints names.
+TEST(CaseView, NoControlByteReachesTheTerminalAndLettersComeInTheLocalesCharacters) {
+    TempDir dir;
+    TaxCase tc = storedCaseWith("JOS\x82 \x1B[2J\x07X", 2, 1, {30000});
+    writeCaseFile({tc});
+    const std::vector<std::vector<std::string>> commands = {
+        {"show", "--case", "1"},
+        {"list"},
+        {"list", "--format", "csv"},
+        {"list", "--format", "json"},
+        {"whatif", "--case", "1", "--line", "1", "--from", "0", "--to", "50000", "--step", "10000",
+         "--chart", "--svg", "chart.svg"},
+    };
+    const struct {
+        const char* locale;
+        std::string letter;
+    } locales[] = {{"LC_ALL=C.UTF-8", "JOS\xC3\xA9"}, {"LC_ALL=C", "JOSe"}};
+    for (const auto& l : locales) {
+        for (const std::vector<std::string>& args : commands) {
+            SCOPED_TRACE(std::string(l.locale) + " " + args[0] + " " + args.back());
+            ProgramIo io;
+            io.out = "out.txt";
+            io.err = "err.txt";
+            io.set = {"QUORVALE_PASSWORD=OPENSAFE", l.locale};
+            ASSERT_EQ(runProgram(args, io).status, 0) << readFile("err.txt");
+            const std::string out = readFile("out.txt");
+            for (std::size_t i = 0; i < out.size(); ++i)
+                EXPECT_TRUE(out[i] == '\n' || static_cast<unsigned char>(out[i]) >= 32 ||
+                            out.compare(i, 2, "\r\n") == 0)  // a CSV record's end
+                    << int(out[i]);
+            EXPECT_EQ(out.find('\x7F'), std::string::npos);
+            if (args.back() == "json") {
+                // JSON escapes: the name as export writes it, \u escapes where ASCII is all.
+                EXPECT_NE(
+                    out.find(std::string(l.locale) == "LC_ALL=C" ? "JOS\\u00e9" : "JOS\xC3\xA9"),
+                    std::string::npos)
+                    << out;
+            } else {
+                EXPECT_NE(out.find(l.letter + " ?[2J?X"), std::string::npos) << out;
+            }
+            // Valid UTF-8 throughout: no byte of the code page as it is.
+            for (std::size_t i = 0; i < out.size();) {
+                char32_t cp = 0;
+                const std::size_t length = cp437::decodeUtf8(out, i, cp);
+                ASSERT_GT(length, 0u) << "at " << i;
+                i += length;
+            }
+        }
+        // The chart carries the name in UTF-8, whatever the locale, and no control character.
+        const std::string svg = readFile("chart.svg");
+        EXPECT_NE(svg.find("JOS\xC3\xA9 ?[2J?X"), std::string::npos);
+        for (char c : svg) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 32);
+    }
 }
 
 }  // namespace
