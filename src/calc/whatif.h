@@ -46,10 +46,12 @@ std::vector<Point> sweep(const TaxReturn& base, int line, double from, double to
 
 // The values of the line inside the sweep's range where the slope of the tax changes: the band
 // limits, the first dollar of taxable income, the floors of lines 9 and 16, the switch between
-// the standard and the itemized deductions, the capital-loss limit, the credit limits, found
-// from the tax alone (where it bends between the points, the two straight pieces either side
-// are met), to a cent. None for line 19 (whole persons) and line 12 (whose tenth moves in whole
-// dollars, a step at every ten).
+// the standard and the itemized deductions, the capital-loss limit, the end of the exemption
+// recapture, any other turn of the engine's tax (the return a sweep varies has no credits).
+// Found from the tax alone: where it bends between the points, the straight pieces either side
+// are fitted and met, to a cent (a turn within five cents of a whole dollar is put on it, as the
+// engine's singles blur the last cents). None for line 19 (whole persons) and line 12 (whose
+// tenth moves in whole dollars, a step at every ten).
 std::vector<double> slopeChanges(const TaxReturn& base, int line, const std::vector<Point>& points);
 // The points with one more at each slope change, in order of the value, so that the table and
 // the chart turn where the tax does.

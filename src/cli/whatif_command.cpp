@@ -54,7 +54,7 @@ std::vector<int> typedLines() {
     return lines;
 }
 
-// "1 to 5, 7, 10 to 15, 17, or 19": the typed lines, as the messages and the help name them.
+// "1 to 5, 7, 9 to 17, or 19": the typed lines, as the messages and the help name them.
 std::string typedLinesText() {
     std::vector<std::string> parts;
     const std::vector<int> lines = typedLines();
@@ -202,8 +202,8 @@ const Command& whatifEntry() {
 L from A to B inclusive by S and prints, for each value, the line's value, AGI, taxable income,
 tax, the marginal rate (the change in tax when the line grows by 100 dollars, in percent) and
 the average rate (tax in percent of AGI), with a row more wherever the tax turns between the
-values (a band limit, a floor, the switch to the standard deduction, a limit of a credit or of
-a loss), found to the cent. L is a typed line: )" +
+values (a band limit, a floor, the switch to the standard deduction, the capital-loss limit),
+found to the cent. L is a typed line: )" +
             typedLinesText() + R"(
 (the persons claimed; the marginal column then gives the change for one more person). A value
 is taken as typed on its page: a loss on line 3 counts up to the limit, a loss on line 4 one
