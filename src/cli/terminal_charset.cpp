@@ -5,6 +5,7 @@
 #include <langinfo.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <clocale>
 #include <string>
 
@@ -27,6 +28,17 @@ Charset terminalCharset() {
         return utf8 ? Charset::Utf8 : Charset::Ascii;
     }();
     return charset;
+}
+
+std::string shownMessage(std::string_view message) {
+    std::string out;
+    for (std::size_t from = 0; from <= message.size();) {
+        const std::size_t end = std::min(message.find('\n', from), message.size());
+        if (from > 0) out += '\n';
+        out += shownUtf8(message.substr(from, end - from), terminalCharset());
+        from = end + 1;
+    }
+    return out;
 }
 
 }  // namespace quorvale

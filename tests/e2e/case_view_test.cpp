@@ -269,5 +269,30 @@ TEST(CaseView, NoControlByteReachesTheTerminalAndLettersComeInTheLocalesCharacte
     }
 }
 
+// A message that quotes what was given (an argument, a field of an input file) shows its control
+// characters as '?', whichever command writes it.
+TEST(CaseView, MessagesQuoteInputWithoutItsControlCharacters) {
+    TempDir dir;
+    writeCaseFile({storedCase("JOHN DOE", 2, 30000)});
+    writeFile("bad.csv", "taxpayerName,filingStatus,wa\x1B]0;owned\x07ges\r\nX,2,1\r\n");
+    const std::vector<std::vector<std::string>> commands = {
+        {"show", "--case", "1\x1B[2J\x07"},
+        {"list", "--format", "\x1B[31m"},
+        {"whatif", "--case", "1", "--line", "1", "--from", "0\x1B", "--to", "1", "--step", "1"},
+        {"import", "bad.csv"},
+        {"--sound", "\x1B[2J"},
+    };
+    for (const std::vector<std::string>& args : commands) {
+        SCOPED_TRACE(args[0]);
+        ProgramIo io;
+        io.err = "err.txt";
+        io.set = {"QUORVALE_PASSWORD=OPENSAFE", "LC_ALL=C.UTF-8"};
+        EXPECT_EQ(runProgram(args, io).status, 2);
+        const std::string err = readFile("err.txt");
+        EXPECT_FALSE(err.empty());
+        for (char c : err) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 32) << err;
+    }
+}
+
 }  // namespace
 }  // namespace quorvale::testing
