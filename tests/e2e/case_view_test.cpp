@@ -254,6 +254,23 @@ TEST(CaseView, NoControlByteReachesTheTerminalAndLettersComeInTheLocalesCharacte
             } else {
                 EXPECT_NE(out.find(l.letter + " ?[2J?X"), std::string::npos) << out;
             }
+            // Outside UTF-8, plain ASCII throughout.
+            if (std::string(l.locale) == "LC_ALL=C") {
+                for (char c : out) EXPECT_LT(static_cast<unsigned char>(c), 128) << out;
+            }
+            // The terminal chart after the table: 80 columns at most.
+            if (args[0] == "whatif") {
+                const std::size_t chart = out.find("\n\n");
+                ASSERT_NE(chart, std::string::npos);
+                std::istringstream rows(out.substr(chart + 2));
+                int n = 0;
+                for (std::string row; std::getline(rows, row); ++n) {
+                    std::size_t columns = 0;
+                    for (char c : row) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+                    EXPECT_LE(columns, 80u) << row;
+                }
+                EXPECT_GT(n, 20);
+            }
             // Valid UTF-8 throughout: no byte of the code page as it is.
             for (std::size_t i = 0; i < out.size();) {
                 char32_t cp = 0;
