@@ -195,6 +195,11 @@ std::vector<BandMark> bandMarks(const TaxReturn& base, int line, const std::vect
 
 namespace {
 
+// The tax with the line at `value`, as the search for the turns reads it.
+double turnTaxAt(const TaxReturn& base, int line, double value) {
+    return computeReturn(withLine(base, line, value)).taxLiability;
+}
+
 // How far the engine's tax (kept in singles) may stray from a straight line at tax t.
 double straightTolerance(double t) { return 0.004 + 4e-7 * std::fabs(t); }
 
@@ -204,7 +209,7 @@ constexpr std::size_t kMostBends = 1u << 16;
 bool straightBetween(const TaxReturn& base, int line, double a, double ta, double b, double tb) {
     const double tolerance = straightTolerance(std::max(std::fabs(ta), std::fabs(tb)));
     for (double f : {0.25, 0.5, 0.75}) {
-        const double t = taxAt(base, line, a + (b - a) * f);
+        const double t = turnTaxAt(base, line, a + (b - a) * f);
         if (std::fabs(t - (ta + (tb - ta) * f)) > tolerance) return false;
     }
     return true;
@@ -221,7 +226,7 @@ bool findBends(const TaxReturn& base, int line, double a, double ta, double b, d
         return false;
     }
     const double m = a + (b - a) / 2;
-    const double tm = taxAt(base, line, m);
+    const double tm = turnTaxAt(base, line, m);
     const std::size_t before = out.size();
     const bool left = findBends(base, line, a, ta, m, tm, depth + 1, out);
     const bool right = findBends(base, line, m, tm, b, tb, depth + 1, out);
@@ -242,7 +247,7 @@ Line fittedLine(const TaxReturn& base, int line, double a, double b) {
     for (int i = 0; i < kValues; ++i) {
         const double v = a + (b - a) * i / (kValues - 1);
         const double d = v - a;  // measured from a, for precision
-        const double t = taxAt(base, line, v);
+        const double t = turnTaxAt(base, line, v);
         sx += d;
         sy += t;
         sxx += d * d;
