@@ -6,11 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "calc/shown_text.h"
 #include "domain/tax_engine.h"
 
 namespace quorvale::whatif {
 
-// The lines a sweep may vary: the typed lines 1 to 5, 7, 10 to 15, 17, and 19 (the persons).
+// The lines a sweep may vary: the typed lines 1 to 5, 7, 9 to 17 (9 and 16 as their gross
+// amounts, before the floors), and 19 (the persons).
 bool isSweepLine(int line);
 // Line 19 counts persons; every other sweep line is dollars.
 inline bool countsPersons(int line) { return line == 19; }
@@ -42,6 +44,24 @@ std::optional<std::string> sweepProblem(double from, double to, double step);
 long sweepCount(double from, double to, double step);
 std::vector<Point> sweep(const TaxReturn& base, int line, double from, double to, double step);
 
+// The values of the line inside the sweep's range where the slope of the tax changes: the band
+// limits, the first dollar of taxable income, the floors of lines 9 and 16, the switch between
+// the standard and the itemized deductions, the capital-loss limit, the end of the exemption
+// recapture, any other turn of the engine's tax (the return a sweep varies has no credits).
+// Found from the tax alone: where it bends between the points, the straight pieces either side
+// are fitted and met, to a cent (a turn within five cents of a whole dollar is put on it, as the
+// engine's singles blur the last cents). None for line 19 (whole persons) and line 12 (whose
+// tenth moves in whole dollars, a step at every ten).
+std::vector<double> slopeChanges(const TaxReturn& base, int line, const std::vector<Point>& points);
+// The points with one more at each slope change, in order of the value, so that the table and
+// the chart turn where the tax does.
+std::vector<Point> withSlopeChanges(const TaxReturn& base, int line,
+                                    const std::vector<Point>& points);
+
+// The name of the line for the chart's axis: its label on the form, without the leaders and
+// dollar signs ("1. Wages, Salary and Business Income").
+std::string axisName(int line);
+
 // Where the taxable income crosses a band limit of the schedule between two points of the
 // sweep: the value of the line (found to a cent by halving) and the limit crossed.
 struct BandMark {
@@ -53,8 +73,15 @@ std::vector<BandMark> bandMarks(const TaxReturn& base, int line, const std::vect
 // The table: a heading line, then one line per point, columns aligned on the right.
 std::string table(const std::vector<Point>& points, int line);
 // The chart: tax and marginal rate against the value of the line, with axes, labels and the
-// band limits marked. `title` is shown as given, escaped for XML.
+// band limits marked (their labels above the plot, where no curve passes). `title` is UTF-8
+// text, escaped for XML (a control character or a byte that is no UTF-8 as '?').
 std::string svg(const std::vector<Point>& points, const std::vector<BandMark>& marks, int line,
                 std::string_view title);
+
+// The same chart for a terminal: at most `width` columns, curves in braille dots (Utf8) or in
+// plain ASCII, the band limits as dotted columns; lines ended by LF. `title` is terminal text
+// already (shownCp437, shownUtf8).
+std::string textChart(const std::vector<Point>& points, const std::vector<BandMark>& marks,
+                      int line, std::string_view title, Charset charset, int width = 80);
 
 }  // namespace quorvale::whatif

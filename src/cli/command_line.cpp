@@ -9,6 +9,7 @@
 #include "calc/csv.h"
 #include "calc/number_field.h"
 #include "cli/provenance.h"
+#include "cli/terminal_charset.h"
 
 namespace quorvale {
 
@@ -326,7 +327,7 @@ int printVersion(CommandIo& io) {
 int runReported(const Command& command, const std::vector<std::string>& args, CommandIo& io) {
     const auto report = [&](const CommandError& e) {
         io.out.flush();
-        io.err << command.fullName() << ": " << e.what() << "\n";
+        io.err << command.fullName() << ": " << shownMessage(e.what()) << "\n";
         if (e.hint()) io.err << "Try '" << command.fullName() << " --help'.\n";
         return e.status();
     };

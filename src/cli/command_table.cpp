@@ -1,5 +1,6 @@
 #include "cli/command_table.h"
 
+#include "cli/case_view_commands.h"
 #include "cli/options.h"
 #include "cli/taxsim_command.h"
 #include "cli/transfer_commands.h"
@@ -8,8 +9,8 @@
 namespace quorvale {
 
 const std::vector<const Command*>& subcommands() {
-    static const std::vector<const Command*> table = {&taxsimEntry(), &whatifEntry(),
-                                                      &exportEntry(), &importEntry()};
+    static const std::vector<const Command*> table = {
+        &taxsimEntry(), &whatifEntry(), &exportEntry(), &importEntry(), &showEntry(), &listEntry()};
     return table;
 }
 

@@ -11,6 +11,7 @@
 #include "cli/command_table.h"
 #include "cli/options.h"
 #include "cli/run.h"
+#include "cli/terminal_charset.h"
 #include "console/platform_error.h"
 #include "console/terminal/terminal_console.h"
 
@@ -22,7 +23,7 @@ namespace {
 int runProgram(const std::vector<std::string>& args) {
     const Command& program = programEntry();
     const auto report = [&](const CommandError& e) {
-        std::cerr << "quorvale: " << e.what() << "\n";
+        std::cerr << "quorvale: " << shownMessage(e.what()) << "\n";
         if (e.hint()) std::cerr << "Try 'quorvale --help'.\n";
         return e.status();
     };

@@ -11,6 +11,7 @@
 #include "cli/command_line.h"
 #include "cli/password_source.h"
 #include "cli/provenance.h"
+#include "cli/terminal_charset.h"
 #include "domain/case_file.h"
 #include "domain/line_rules.h"
 #include "domain/password_code.h"
@@ -26,6 +27,7 @@ struct WhatifArgs {
     std::optional<std::string> caseNo, line, from, to, step;
     std::string file = kCaseFileName;
     std::optional<std::string> svgFile;
+    bool chart = false;
 };
 
 // The sweep asked for.
@@ -35,6 +37,7 @@ struct Arguments {
     double from = 0, to = 0, step = 0;
     std::string file = kCaseFileName;
     std::optional<std::string> svgFile;
+    bool chart = false;
 };
 
 int wholeArgument(const std::string& option, const std::string& text) {
@@ -51,7 +54,7 @@ std::vector<int> typedLines() {
     return lines;
 }
 
-// "1 to 5, 7, 10 to 15, 17, or 19": the typed lines, as the messages and the help name them.
+// "1 to 5, 7, 9 to 17, or 19": the typed lines, as the messages and the help name them.
 std::string typedLinesText() {
     std::vector<std::string> parts;
     const std::vector<int> lines = typedLines();
@@ -75,6 +78,7 @@ Arguments parse(const WhatifArgs& given) {
     Arguments a;
     a.file = given.file;
     a.svgFile = given.svgFile;
+    a.chart = given.chart;
     if (given.caseNo) a.caseNo = wholeArgument("--case", *given.caseNo);
     if (given.line) a.line = wholeArgument("--line", *given.line);
     if (given.from) a.from = numberValue("--from", *given.from);
@@ -158,17 +162,29 @@ int sweepCase(const Arguments& a, std::ostream& out) {
                     " persons, not " + messageNumber(persons));
     }
 
-    const std::vector<whatif::Point> points = whatif::sweep(base, a.line, a.from, a.to, a.step);
-    const std::string title = "Case " + std::to_string(a.caseNo) + " " + tc.taxpayerName + ", " +
-                              statusName(base.filingStatus) + ": line " + std::to_string(a.line) +
-                              " from " + messageNumber(a.from) + " to " + messageNumber(a.to) +
-                              " by " + messageNumber(a.step);
+    // The sweep's values, and the values between them where the tax turns.
+    const std::vector<whatif::Point> points =
+        whatif::withSlopeChanges(base, a.line, whatif::sweep(base, a.line, a.from, a.to, a.step));
+    // The name as the terminal shows it (no control character gets through), and in UTF-8 in
+    // the chart.
+    const auto titleWith = [&](const std::string& name) {
+        return "Case " + std::to_string(a.caseNo) + " " + name + ", " +
+               statusName(base.filingStatus) + ": line " + std::to_string(a.line) + " from " +
+               messageNumber(a.from) + " to " + messageNumber(a.to) + " by " +
+               messageNumber(a.step);
+    };
+    const Charset charset = terminalCharset();
+    const std::string title = titleWith(shownCp437(tc.taxpayerName, charset));
     out << provenanceLine() << "\n# " << title << "\n" << whatif::table(points, a.line);
+    const std::vector<whatif::BandMark> marks = a.chart || chart
+                                                    ? whatif::bandMarks(base, a.line, points)
+                                                    : std::vector<whatif::BandMark>{};
+    if (a.chart) out << "\n" << whatif::textChart(points, marks, a.line, title, charset);
     errno = 0;
     if (!out.flush()) throw runFailure(cannotWrite("standard output", lastSystemReason()));
     if (chart) {
-        chart->stream() << whatif::svg(points, whatif::bandMarks(base, a.line, points), a.line,
-                                       title);
+        chart->stream() << whatif::svg(points, marks, a.line,
+                                       titleWith(shownCp437(tc.taxpayerName, Charset::Utf8)));
         if (!chart->commit()) throw runFailure(cannotWrite(*a.svgFile, chart->reason()));
     }
     return 0;
@@ -185,10 +201,13 @@ const Command& whatifEntry() {
             R"(Takes stored case N of the case file (TAXCASES in the current folder, or PATH), varies its line
 L from A to B inclusive by S and prints, for each value, the line's value, AGI, taxable income,
 tax, the marginal rate (the change in tax when the line grows by 100 dollars, in percent) and
-the average rate (tax in percent of AGI). L is a typed line: )" +
+the average rate (tax in percent of AGI), with a row more wherever the tax turns between the
+values (a band limit, a floor, the switch to the standard deduction, the capital-loss limit),
+found to the cent. L is a typed line: )" +
             typedLinesText() + R"(
 (the persons claimed; the marginal column then gives the change for one more person). A value
-is taken as typed on its page: a loss on line 4 counts one tenth, line 12 its tenth, and lines
+is taken as typed on its page: a loss on line 3 counts up to the limit, a loss on line 4 one
+tenth, line 12 its tenth, lines 9 and 16 are the gross amounts before their floors, and lines
 7 and 15 lose their sign.
 )";
         c.footer =
@@ -215,6 +234,9 @@ case is damaged, or the chart cannot be written; 2 a bad argument.
                         "also draw tax and marginal rate against the value as an SVG chart, with "
                         "the band limits of the rate schedule marked",
                         Values::Files),
+            flagOption("--chart", &WhatifArgs::chart,
+                       "also draw the chart in the terminal after the table, 80 columns wide "
+                       "(braille dots, or plain ASCII where the locale is not UTF-8)"),
         };
         for (std::size_t i = 0; i < 5; ++i) c.options[i].required = true;
         // The synopsis and the help name the line L; the completions offer its values.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -121,8 +122,11 @@ TEST(Whatif, ValuesAreTakenAsTyped) {
     EXPECT_EQ(whatif::withLine(base, 15, -700).casualtyLosses, 700);
     EXPECT_EQ(whatif::withLine(base, 19, 3).exemptionPersons, 3);
     EXPECT_EQ(whatif::withLine(base, 14, 900).charitableContributions, 900);
-    for (int line : {6, 8, 9, 16, 18, 20, 21, 0}) EXPECT_FALSE(whatif::isSweepLine(line)) << line;
-    for (int line : {1, 2, 3, 4, 5, 7, 10, 11, 12, 13, 14, 15, 17, 19})
+    // Lines 9 and 16 are swept as their gross amounts, before the floors.
+    EXPECT_EQ(whatif::withLine(base, 9, 5000).medicalGross, 5000);
+    EXPECT_EQ(whatif::withLine(base, 16, 900).miscGross, 900);
+    for (int line : {6, 8, 18, 20, 21, 0}) EXPECT_FALSE(whatif::isSweepLine(line)) << line;
+    for (int line : {1, 2, 3, 4, 5, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19})
         EXPECT_TRUE(whatif::isSweepLine(line)) << line;
     EXPECT_EQ(whatif::sweepCount(0, 1, 0.1), 11);
     EXPECT_EQ(whatif::sweepCount(0, 100, 30), 4);
@@ -157,6 +161,155 @@ TEST(Whatif, TableColumnsAlign) {
     EXPECT_NE(t.find("      25000.00       25000.00       19700.00        2987.50       28.00"),
               std::string::npos)
         << t;
+}
+
+// Where the tax turns, to the cent, whatever the step of the sweep: the first dollar of
+// taxable income, the band limits, the end of the exemption recapture, the capital-loss limit,
+// the floors of lines 9 and 16, the switch to itemized deductions.
+TEST(Whatif, TheSlopeChangesInsideTheRangeAreFound) {
+    TaxReturn withWages = singleFiler();
+    withWages.wages = 40000;  // AGI 40,000: floors of 3,000 (line 9) and 800 (line 16)
+    TaxReturn withItems = withWages;
+    withItems.mortgageInterest = 5000;  // itemized, above the standard deduction of 3,250
+    const struct {
+        const char* what;
+        TaxReturn base;
+        int line;
+        double from, to, step;
+        std::vector<double> changes;
+    } cases[] = {
+        {"wages by 1000", singleFiler(), 1, 0, 150000, 1000, {5300, 24750, 52350, 114400}},
+        {"wages by 7", singleFiler(), 1, 0, 150000, 7, {5300, 24750, 52350, 114400}},
+        {"wages by 12345", singleFiler(), 1, 0, 150000, 12345, {5300, 24750, 52350, 114400}},
+        {"a capital loss", withWages, 3, -20000, 0, 500, {-3000}},
+        {"medical expenses", withItems, 9, 0, 10000, 1000, {3000}},
+        {"miscellaneous expenses", withItems, 16, 0, 10000, 1000, {800}},
+        // Below the standard deduction a floor changes nothing; the switch does.
+        {"medical expenses, standard", withWages, 9, 0, 10000, 1000, {6250}},
+        {"mortgage interest", withWages, 11, 0, 10000, 300, {3250}},
+        {"the persons, none", singleFiler(), 19, 1, 5, 1, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto points = whatif::sweep(c.base, c.line, c.from, c.to, c.step);
+        const std::vector<double> found = whatif::slopeChanges(c.base, c.line, points);
+        ASSERT_EQ(found.size(), c.changes.size());
+        for (std::size_t i = 0; i < found.size(); ++i) EXPECT_NEAR(found[i], c.changes[i], 0.01);
+        // The table has a row at each, in order.
+        const auto all = whatif::withSlopeChanges(c.base, c.line, points);
+        for (double x : c.changes) EXPECT_NO_THROW(at(all, x)) << x;
+        for (std::size_t i = 1; i < all.size(); ++i) EXPECT_LT(all[i - 1].value, all[i].value);
+        EXPECT_EQ(all.size(), points.size() + c.changes.size() -
+                                  static_cast<std::size_t>(std::count_if(
+                                      c.changes.begin(), c.changes.end(), [&](double x) {
+                                          return std::fmod(x - c.from, c.step) == 0;
+                                      })));
+    }
+}
+
+TEST(Whatif, TheAxisIsNamedByTheLinesLabel) {
+    EXPECT_EQ(whatif::axisName(1), "1. Wages, Salary and Business Income");
+    EXPECT_EQ(whatif::axisName(7), "7. DEDUCT IRA, Keogh, 401(k), other");
+    EXPECT_EQ(whatif::axisName(9), "9. Medical Expenses");
+    EXPECT_EQ(whatif::axisName(19), "19. EXEMPTIONS");
+}
+
+// The chart's x position of a value, and the points of a polyline, as the SVG has them.
+std::vector<std::pair<double, double>> polyline(const std::string& svg, const std::string& colour) {
+    const std::string start = "stroke=\"" + colour + "\" stroke-width=\"" +
+                              (colour == "#b22222" ? "1.5" : "2") + "\" points=\"";
+    const std::size_t from = svg.find(start);
+    EXPECT_NE(from, std::string::npos);
+    std::istringstream in(
+        svg.substr(from + start.size(), svg.find('"', from + start.size()) - from - start.size()));
+    std::vector<std::pair<double, double>> out;
+    for (std::string pair; in >> pair;)
+        out.emplace_back(std::stod(pair.substr(0, pair.find(','))),
+                         std::stod(pair.substr(pair.find(',') + 1)));
+    return out;
+}
+
+TEST(Whatif, TheMarginalRateStepsAtTheLimitsTheChartMarks) {
+    const TaxReturn base = singleFiler();
+    const auto points = whatif::withSlopeChanges(base, 1, whatif::sweep(base, 1, 0, 150000, 10000));
+    const auto marks = whatif::bandMarks(base, 1, points);
+    ASSERT_EQ(marks.size(), 3u);
+    const std::string chart = whatif::svg(points, marks, 1, "A CHART");
+    const auto rate = polyline(chart, "#b22222");
+    // Each dashed limit where the rate changes (19,450 and 47,050; at 97,620 the 33% goes on)
+    // has the rate's upright step on it: two points at its x, at the rates before and after.
+    std::vector<double> dashed;
+    {
+        const std::string group = "<g stroke=\"#777777\" stroke-dasharray=\"4 4\">";
+        const std::size_t from = chart.find(group);
+        ASSERT_NE(from, std::string::npos);
+        const std::string lines = chart.substr(from, chart.find("</g>", from) - from);
+        for (std::size_t at = lines.find("x1=\""); at != std::string::npos;
+             at = lines.find("x1=\"", at + 1))
+            dashed.push_back(std::stod(lines.substr(at + 4)));
+    }
+    ASSERT_GE(dashed.size(), 3u);
+    for (std::size_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE(marks[k].limit);
+        bool step = false;
+        for (std::size_t i = 1; i < rate.size(); ++i)
+            step = step || (rate[i - 1].first == dashed[k] && rate[i].first == dashed[k] &&
+                            rate[i - 1].second > rate[i].second + 20);
+        EXPECT_TRUE(step) << dashed[k];
+    }
+    // The labels of the limits lie above every curve.
+    double top = 1e9;
+    for (const auto& p : rate) top = std::min(top, p.second);
+    for (const auto& p : polyline(chart, "#1f4e9c")) top = std::min(top, p.second);
+    for (std::size_t at = chart.find(">taxable income "); at != std::string::npos;
+         at = chart.find(">taxable income ", at + 1)) {
+        const std::size_t y = chart.rfind(" y=\"", at);
+        EXPECT_LT(std::stod(chart.substr(y + 4)), top);
+    }
+    EXPECT_NE(chart.find(">1. Wages, Salary and Business Income (dollars)<"), std::string::npos);
+}
+
+// Characters, as a terminal counts them.
+std::size_t characters(const std::string& text) {
+    std::size_t n = 0;
+    for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+TEST(Whatif, TheTerminalChartFitsEightyColumns) {
+    const TaxReturn base = singleFiler();
+    for (int line : {1, 19}) {
+        const auto points =
+            line == 1 ? whatif::withSlopeChanges(base, 1, whatif::sweep(base, 1, 0, 150000, 10000))
+                      : whatif::sweep(base, 19, 1, 12, 1);
+        const auto marks = whatif::bandMarks(base, line, points);
+        for (Charset charset : {Charset::Utf8, Charset::Ascii}) {
+            const std::string chart =
+                whatif::textChart(points, marks, line, "Case 1 " + std::string(100, 'X'), charset);
+            std::istringstream in(chart);
+            int rows = 0;
+            for (std::string row; std::getline(in, row); ++rows) {
+                EXPECT_LE(characters(row), 80u) << row;
+                for (char c : row)
+                    if (charset == Charset::Ascii)
+                        EXPECT_TRUE(c >= 32 && c < 127) << row;
+                    else
+                        EXPECT_GE(static_cast<unsigned char>(c), 32) << row;
+            }
+            EXPECT_GT(rows, 20);
+            EXPECT_NE(chart.find(whatif::axisName(line)), std::string::npos);
+            // The curves in braille dots (U+2800 to U+28FF), or in plain ASCII.
+            std::size_t braille = 0;
+            for (std::size_t i = 0; i + 1 < chart.size(); ++i)
+                braille +=
+                    chart[i] == '\xE2' && (static_cast<unsigned char>(chart[i + 1]) & 0xFC) == 0xA0;
+            if (charset == Charset::Utf8) {
+                EXPECT_GT(braille, 40u);
+            } else {
+                EXPECT_NE(chart.find('*'), std::string::npos);
+            }
+        }
+    }
 }
 
 struct Output {
@@ -237,7 +390,7 @@ TEST_F(WhatifCommand, BadArgumentsAndRefusals) {
         {with({"--case", "x"}), 2, "--case: \"x\" is not a number"},
         {with({"--case", "1.5"}), 2, "--case needs a whole number"},
         {with({}), 2, "are all needed"},
-        {with({"--case", "1", "--line", "9"}), 2, "--line 9 is not a typed line"},
+        {with({"--case", "1", "--line", "6"}), 2, "--line 6 is not a typed line"},
         {with({"--case", "1", "--step", "0"}), 2, "--step must be above 0"},
         {with({"--case", "1", "--from", "2000"}), 2, "--from must not be above --to"},
         {with({"--case", "1", "--step", "0.001"}), 2, "more than 100000 values"},

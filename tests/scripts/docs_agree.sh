@@ -73,7 +73,7 @@ expect "--case " quorvale whatif --ca
 expect "csv json " quorvale export --format ""
 expect "csv " quorvale export --format=c
 expect "csv json " quorvale export --format = ""
-expect "1 10 11 12 13 14 15 17 19 2 3 4 5 7 " quorvale whatif --line ""
+expect "1 10 11 12 13 14 15 16 17 19 2 3 4 5 7 9 " quorvale whatif --line ""
 expect "--sound --sound-log --sound-wav " quorvale --sou
 expect "auto bell off tones " quorvale --sound ""
 expect "bell " quorvale --sound=b

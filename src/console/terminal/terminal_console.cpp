@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/locale_charset.h"
 #include "console/platform_error.h"
 #include "console/terminal/bell_speaker.h"
 #include "console/terminal/emergency_restore.h"
@@ -115,22 +116,6 @@ bool writeAll(int fd, const std::string& bytes) {
         left -= static_cast<std::size_t>(n);
     }
     return true;
-}
-
-// Whether the locale the environment names (LC_ALL, else LC_CTYPE, else LANG) is a UTF-8 one.
-bool asksForUtf8() {
-    const char* name = nullptr;
-    for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char* value = std::getenv(var);
-        if (value != nullptr && *value != '\0') {
-            name = value;
-            break;
-        }
-    }
-    if (name == nullptr) return false;
-    std::string lower(name);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
 }
 
 DrawLook drawLook(const CellLook& look, ColourDepth depth) {
@@ -234,7 +219,7 @@ TerminalConsole::TerminalConsole(const TerminalSettings& settings)
     State& st = *state_;
     // Wide characters need the user's character set; numbers are read and written in one fixed
     // form whatever the locale says.
-    if (std::setlocale(LC_ALL, "") == nullptr && asksForUtf8()) {
+    if (std::setlocale(LC_ALL, "") == nullptr && localeAsksForUtf8()) {
         // The locale named is not installed, but the terminal speaks UTF-8 all the same.
         std::setlocale(LC_CTYPE, "C.UTF-8");
     }

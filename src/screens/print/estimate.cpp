@@ -70,7 +70,10 @@ constexpr std::string_view kSeven = "###,###";
 }  // namespace
 
 std::string buildEstimateReport(const Session& s) {
-    const TaxCase& tc = s.tc;
+    return buildEstimateReport(s.tc, s.bracket, s.run.caseNumber);
+}
+
+std::string buildEstimateReport(const TaxCase& tc, const BracketResult& bracket, int caseNumber) {
     ReportWriter w;
     w.tab(45).text("Date ").text(tc.stampDate).text("  Time").text(tc.stampTime).end();
     w.line();
@@ -155,12 +158,10 @@ std::string buildEstimateReport(const Session& s) {
     w.line("INCOME                                     INCLUDED IN ");
     w.line("IS OVER    BUT NOT OVER                    TOTAL ON LINE 21.");
     w.line("~~~~~~~    ~~~~~~~~~~~~  ~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~");
-    w.text(s.bracket.beginsText).tab(12).text(s.bracket.endsText);
-    w.tab(26).text(s.bracket.description).end();
+    w.text(bracket.beginsText).tab(12).text(bracket.endsText);
+    w.tab(26).text(bracket.description).end();
     w.repeat('~', 79).end();
-    w.text("          Previously Saved as Record #")
-        .plain(static_cast<float>(s.run.caseNumber))
-        .end();
+    w.text("          Previously Saved as Record #").plain(static_cast<float>(caseNumber)).end();
     int closingLines = 4;
     if (tc.standardDeductionUsed) {
         w.text("(a-").text(standardDeductionNoteText()).end();

@@ -87,8 +87,10 @@ void askSocialSecurityNo(Session& s) {
 
 }  // namespace
 
-void statusLabelAfterLoad(Session& s) {
-    if (const StatusTexts* t = textsFor(s.tc)) s.tc.filingStatusLabel = t->loadLabel;
+void statusLabelAfterLoad(Session& s) { statusLabelAfterLoad(s.tc); }
+
+void statusLabelAfterLoad(TaxCase& tc) {
+    if (const StatusTexts* t = textsFor(tc)) tc.filingStatusLabel = t->loadLabel;
 }
 
 void showIdentification(Session& s) {
