@@ -13,6 +13,7 @@
 
 #include "console/number_forms.h"
 #include "console/platform_error.h"
+#include "domain/link_chain.h"
 #include "domain/tax_case.h"
 
 namespace quorvale {
@@ -163,12 +164,14 @@ std::string folderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-// Flushes the folder's entries, so that a file made or removed in it stays so.
-void syncFolder(const std::string& path) {
+// Flushes the folder's entries, so that a file made or removed in it stays so. Returns 0, or
+// the error that stopped it.
+int syncFolder(const std::string& path) {
     const int dir = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return;
-    ::fsync(dir);
+    if (dir < 0) return errno;
+    const int err = ::fsync(dir) == 0 ? 0 : errno;
     ::close(dir);
+    return err;
 }
 
 // A whole number with thousands separators, for the messages.
@@ -358,20 +361,29 @@ std::string CaseFile::shortProblem() const {
 
 // A journal beside the file means an append that never finished: its process is gone, since
 // the journal lives only while its writer holds the exclusive lock, which this run now has (or
-// takes). It is rolled back, under the exclusive lock, before anything is read. A journal that
-// cannot be trusted never cuts the file: one that is not a regular file or belongs to another
-// user than the file's owner (or root) is left where it is; one of another file (other device
-// or inode), damaged, cut short or claiming a length beyond the file's is removed. False when
-// the file cannot be used (problem_ says why).
+// takes). It is rolled back, under the exclusive lock, before anything is read. The journal is
+// the one beside the file's own name, at the end of its links, whatever name was typed. A
+// journal that cannot be trusted never cuts the file: one that is not a regular file, has more
+// than one name, lies beside a file of more than one name, or belongs to another user than the
+// file's owner, this user or root is left where it is; one of another file (other device or
+// inode), damaged, cut short or claiming a length beyond the file's is removed. A trusted
+// journal that this user cannot read or the file cannot be put back from makes the file
+// unusable. False when the file cannot be used (problem_ says why).
 bool CaseFile::rollBackJournal(bool exclusive) {
     const std::string journal = journalPath(path_);
     struct stat js {};
     if (::lstat(journal.c_str(), &js) != 0) return true;
     struct stat fs {};
     if (::fstat(fd_, &fs) != 0) return true;
-    if (!S_ISREG(js.st_mode) || (js.st_uid != fs.st_uid && js.st_uid != 0)) return true;
+    const auto trusted = [&](const struct stat& j) {
+        return S_ISREG(j.st_mode) && j.st_nlink == 1 && fs.st_nlink == 1 &&
+               (j.st_uid == fs.st_uid || j.st_uid == 0 || j.st_uid == ::geteuid());
+    };
+    if (!trusted(js)) return true;
+    const std::string cannotRollBack =
+        name_ + " holds an unfinished import this user cannot roll back";
     if (!writeProblem_.empty()) {
-        problem_ = name_ + " holds an import that did not finish; this user cannot roll it back";
+        problem_ = cannotRollBack;
         return false;
     }
     if (!exclusive) {
@@ -384,30 +396,47 @@ bool CaseFile::rollBackJournal(bool exclusive) {
             return false;
         }
     }
-    const int jfd = ::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     bool ok = true;
-    if (jfd >= 0) {
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int jfd = ::open(journal.c_str(), O_RDWR | flags);
+    bool emptiable = jfd >= 0;
+    if (jfd < 0 && errno != ENOENT) jfd = ::open(journal.c_str(), O_RDONLY | flags);
+    if (jfd < 0 && errno != ENOENT) {
+        // A journal this user may not read: the file may hold part of an import, and it is not
+        // used until someone who may read the journal has rolled it back.
+        problem_ = cannotRollBack;
+        ok = false;
+    } else if (jfd >= 0) {
         struct stat again {};
         std::string bytes(kJournalMost + 1, '\0');
         bool failed = false;
-        bool trusted = ::fstat(jfd, &again) == 0 && S_ISREG(again.st_mode) &&
-                       (again.st_uid == fs.st_uid || again.st_uid == 0);
-        if (trusted) bytes.resize(readAt(jfd, bytes.data(), bytes.size(), 0, failed));
-        ::close(jfd);
-        if (trusted && !failed) {
-            ::fstat(fd_, &fs);  // under the exclusive lock now
+        ::fstat(fd_, &fs);  // under the exclusive lock now
+        if (::fstat(jfd, &again) == 0 && trusted(again)) {
+            bytes.resize(readAt(jfd, bytes.data(), bytes.size(), 0, failed));
+            if (failed) {
+                problem_ = cannotRollBack;
+                ok = false;
+            }
             const std::optional<Journal> j = parseJournal(bytes);
-            if (j && j->device == static_cast<std::uint64_t>(fs.st_dev) &&
+            if (ok && j && j->device == static_cast<std::uint64_t>(fs.st_dev) &&
                 j->inode == static_cast<std::uint64_t>(fs.st_ino) &&
                 j->oldSize <= static_cast<std::uint64_t>(fs.st_size)) {
                 if (!restore(fd_, *j)) {
-                    problem_ = describeProblem(
-                        name_, "cannot be put back after an unfinished import", errno);
+                    problem_ = name_ + " cannot undo an unfinished import (" + reason(errno) + ")";
                     ok = false;
                 }
             }
-            if (ok && ::unlink(journal.c_str()) == 0) syncFolder(journal);
+            if (ok) {
+                // Emptied first, as a commit leaves it: should the removal not reach the disk,
+                // what is left undoes nothing.
+                if (emptiable) {
+                    truncateTo(jfd, 0);
+                    ::fdatasync(jfd);
+                }
+                if (::unlink(journal.c_str()) == 0) syncFolder(journal);
+            }
         }
+        ::close(jfd);
     }
     if (!exclusive) lockWhole(fd_, F_RDLCK);  // back to sharing: never waits
     return ok;
@@ -418,22 +447,23 @@ CaseFile openCaseFile(FileLock lock, const std::string& path, IfMissing ifMissin
     f.path_ = path;
     f.name_ = path;
     const std::string& name = f.name_;
-    const char* at = path.c_str();
-    // A symbolic link is followed only when it is the user's own or root's: one that another
-    // user planted (in a shared folder, say) could point at any file of the user's.
-    int follow = O_NOFOLLOW;
-    struct stat link {};
-    if (::lstat(at, &link) == 0 && S_ISLNK(link.st_mode)) {
-        if (link.st_uid != ::geteuid() && link.st_uid != 0) {
-            f.problem_ = name + " is another user's link (uid " + std::to_string(link.st_uid) +
-                         "), not followed";
-            return f;
-        }
-        follow = 0;
+    // A symbolic link is followed only when it is the user's own or root's, and so is every
+    // further link it leads to: one that another user planted (in a shared folder, say) could
+    // point at any file of the user's. The file's own name, at the end of the chain, is what is
+    // opened, and its journal lies beside it.
+    const LinkChainEnd end = followLinks(path);
+    if (!end.refused.empty() || end.error != 0) {
+        f.problem_ = end.error != 0 ? describeProblem(name, "cannot be opened", end.error)
+                                    : name + " " + end.refused;
+        return f;
     }
+    f.path_ = end.path;
+    const char* at = f.path_.c_str();
+    constexpr int follow = O_NOFOLLOW;
     // What is there now: a FIFO or a device is refused without being opened at all.
     struct stat there {};
-    if (::stat(at, &there) == 0 && !S_ISREG(there.st_mode) && !S_ISDIR(there.st_mode)) {
+    if ((end.kernelLink ? ::stat(at, &there) : ::lstat(at, &there)) == 0 &&
+        !S_ISREG(there.st_mode) && !S_ISDIR(there.st_mode) && !S_ISLNK(there.st_mode)) {
         f.problem_ = notAFile(name, there.st_mode);
         return f;
     }
@@ -459,9 +489,9 @@ CaseFile openCaseFile(FileLock lock, const std::string& path, IfMissing ifMissin
         if (fd < 0) {
             const int err = errno;
             struct stat st {};
-            if (err == ELOOP && follow != 0) {
+            if (err == ELOOP) {
                 f.problem_ = name + " became a link while it was opened; it is not followed";
-            } else if (::stat(at, &st) == 0 && !S_ISREG(st.st_mode)) {
+            } else if (::lstat(at, &st) == 0 && !S_ISREG(st.st_mode)) {
                 f.problem_ = notAFile(name, st.st_mode);  // a socket, say
             } else {
                 f.problem_ = describeProblem(name, "cannot be opened", err);
@@ -601,6 +631,10 @@ FileOutcome CaseFile::appendRecords(const CaseRecord* head, RecordSpool& spool, 
                            grouped(whole) + " of at most 2,147,483,646"};
     firstRecord = static_cast<long>(whole) + 1;
     if (adding == 0) return {};
+    // The journal lies beside one name of the file: a run through another name would not see it.
+    if (st.st_nlink > 1)
+        return {false,
+                name_ + " has " + std::to_string(st.st_nlink) + " names; an import needs one"};
     const off_t at = static_cast<off_t>(whole) * kRecordLength;
 
     // The journal first, flushed with its folder entry: from here on a kill leaves a file that
@@ -636,7 +670,11 @@ FileOutcome CaseFile::appendRecords(const CaseRecord* head, RecordSpool& spool, 
         dropJournal();
         return {false, describeProblem(journal, "cannot be written", err)};
     }
-    syncFolder(journal);
+    // Unless its folder entry is on the disk, a crash could lose the journal but keep records.
+    if (const int folderErr = syncFolder(journal); folderErr != 0) {
+        dropJournal();
+        return {false, describeProblem(journal, "cannot be flushed to the disk", folderErr)};
+    }
 
     off_t to = at;
     if (head) {

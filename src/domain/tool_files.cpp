@@ -5,10 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+
+#include "domain/link_chain.h"
 
 namespace quorvale {
 namespace {
@@ -32,20 +33,6 @@ bool writeAll(int fd, const char* data, std::size_t size, int& error) {
 void blocking(int fd) {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-}
-
-// Where a link points, as a path from here: its target read and, when relative, joined to the
-// link's folder.
-std::string linkTarget(const std::string& path) {
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved)) return resolved;
-    std::string target(PATH_MAX, '\0');
-    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-    if (n <= 0) return path;
-    target.resize(static_cast<std::size_t>(n));
-    if (target.front() == '/') return target;
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? target : path.substr(0, slash + 1) + target;
 }
 
 }  // namespace
@@ -74,17 +61,22 @@ OutputFile::OutputFile(const std::string& path) : path_(path), target_(path) {
         buffer_.fd = STDOUT_FILENO;
         return;
     }
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        // A link another user planted (in a shared sticky folder, say) could point at any file
-        // of this user's.
-        if (st.st_uid != ::geteuid() && st.st_uid != 0) {
-            fail("it is another user's link (uid " + std::to_string(st.st_uid) + "), not followed");
-            return;
-        }
-        target_ = linkTarget(path);
+    // A link another user planted (in a shared sticky folder, say) could point at any file of
+    // this user's: every link on the way is judged, one at a time, and the name at the end is
+    // the one written (or replaced).
+    const LinkChainEnd end = followLinks(path);
+    if (!end.refused.empty()) {
+        fail("it " + end.refused);
+        return;
     }
-    const bool exists = ::stat(target_.c_str(), &st) == 0;
+    if (end.error != 0) {
+        fail(systemReason(end.error));
+        return;
+    }
+    target_ = end.path;
+    struct stat st {};
+    const bool exists =
+        (end.kernelLink ? ::stat(target_.c_str(), &st) : ::lstat(target_.c_str(), &st)) == 0;
     if (exists && S_ISDIR(st.st_mode)) {
         fail("it is a folder");
         return;
@@ -98,10 +90,10 @@ OutputFile::OutputFile(const std::string& path) : path_(path), target_(path) {
         // tried again for a while, never waited on for ever.
         const auto deadline = std::chrono::steady_clock::now() + kPipeWait;
         for (;;) {
-            // A link was judged above (/dev/stdout is root's); only a name that was no link
-            // must not become one meanwhile.
+            // Only the kernel's own link (/dev/stdout's /proc/self/fd/1 to a pipe) is followed
+            // here; any other name must not have become a link meanwhile.
             const int fd = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
-                                                       (target_ == path_ ? O_NOFOLLOW : 0));
+                                                       (end.kernelLink ? 0 : O_NOFOLLOW));
             if (fd >= 0) {
                 struct stat now {};
                 if (::fstat(fd, &now) != 0 || S_ISREG(now.st_mode) || S_ISDIR(now.st_mode)) {
@@ -190,6 +182,24 @@ InputFile::InputFile(const std::string& path, std::uint64_t mostBytes)
         blocking(fd_);  // a pipe is waited on: no lock is held while an input is read
     }
     struct stat st {};
+    if (ownsFd_ && ::fstat(fd_, &st) == 0 && S_ISFIFO(st.st_mode)) {
+        // Opened without blocking, a FIFO that has no writer yet reads as empty: it is opened
+        // again, waiting for its writer, and must still be the same FIFO.
+        int fd = -1;
+        do {
+            fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+        } while (fd < 0 && errno == EINTR);
+        struct stat again {};
+        if (fd < 0 || ::fstat(fd, &again) != 0 || again.st_dev != st.st_dev ||
+            again.st_ino != st.st_ino) {
+            problem_ = "cannot open " + name_ + ": " +
+                       (fd < 0 ? systemReason(errno) : "it changed while it was opened");
+            if (fd >= 0) ::close(fd);
+            return;
+        }
+        ::close(fd_);
+        fd_ = fd;
+    }
     if (::fstat(fd_, &st) == 0) {
         if (S_ISDIR(st.st_mode)) {
             problem_ = "cannot read " + name_ + ": it is a folder";

@@ -138,6 +138,79 @@ TEST_F(CaseStore, AJournalOfAnotherUserOrALinkIsLeftAloneAndAnImportRefused) {
     EXPECT_TRUE(std::filesystem::exists(kJournal));
 }
 
+TEST_F(CaseStore, TheJournalLiesBesideTheFileAtTheEndOfItsLinksWhateverNameWasTyped) {
+    // The user's own link B/TAXCASES -> ../A/TAXCASES: a journal beside the link is no journal
+    // of the file's; the one beside A/TAXCASES is, through either name.
+    std::filesystem::create_directory("A");
+    std::filesystem::create_directory("B");
+    std::filesystem::rename(kCaseFileName, "A/TAXCASES");
+    std::filesystem::create_symlink("../A/TAXCASES", "B/TAXCASES");
+    std::filesystem::create_symlink("../B/TAXCASES", "B/twice");
+    const std::string cases = readFile("A/TAXCASES");
+    writeFile("A/TAXCASES-journal", journalFor("A/TAXCASES"));
+    writeFile("A/TAXCASES", cases + std::string(3 * kRecordLength, 'N'));
+    writeFile("B/TAXCASES-journal", readFile("A/TAXCASES-journal"));
+    {
+        CaseFile file = openCaseFile(FileLock::Shared, "B/twice");
+        ASSERT_TRUE(file.readable()) << file.problem();
+        EXPECT_EQ(file.countRecords(), 3);
+    }
+    EXPECT_EQ(readFile("A/TAXCASES"), cases);
+    EXPECT_FALSE(std::filesystem::exists("A/TAXCASES-journal"));
+    EXPECT_TRUE(std::filesystem::exists("B/TAXCASES-journal"));  // not this file's: untouched
+
+    // An import through the link writes its journal beside A/TAXCASES: while one is there, the
+    // next import stops at it, through either name.
+    std::filesystem::remove("B/TAXCASES-journal");
+    ASSERT_EQ(::mkdir("A/TAXCASES-journal", 0700), 0);
+    RecordSpool spool("B/TAXCASES");
+    ASSERT_TRUE(spool.add(recordFromCase(storedCase("NEW"))));
+    for (const char* name : {"A/TAXCASES", "B/TAXCASES"}) {
+        SCOPED_TRACE(name);
+        const ImportOutcome refused = importRecords(name, spool, "OPENSAFE", CaseRecord{});
+        EXPECT_NE(refused.outcome.problem.find("A/TAXCASES-journal is in the way"),
+                  std::string::npos)
+            << refused.outcome.problem;
+    }
+    EXPECT_EQ(readFile("A/TAXCASES"), cases);
+    std::filesystem::remove("A/TAXCASES-journal");
+    const ImportOutcome done = importRecords("B/TAXCASES", spool, "OPENSAFE", CaseRecord{});
+    ASSERT_TRUE(done.outcome.ok) << done.outcome.problem;
+    EXPECT_FALSE(std::filesystem::exists("A/TAXCASES-journal"));
+    EXPECT_FALSE(std::filesystem::exists("B/TAXCASES-journal"));
+}
+
+TEST_F(CaseStore, AFileOrAJournalOfMoreThanOneNameIsNotJournalled) {
+    // A second name of the file would have a journal of its own, which a run through the first
+    // never sees: an import is refused, and a journal beside either is not trusted.
+    ASSERT_EQ(::link(kCaseFileName, "second"), 0);
+    const std::string before = readFile(kCaseFileName);
+    RecordSpool spool(kCaseFileName);
+    ASSERT_TRUE(spool.add(recordFromCase(storedCase("NEW"))));
+    const ImportOutcome refused = importRecords(kCaseFileName, spool, "OPENSAFE", CaseRecord{});
+    EXPECT_EQ(refused.outcome.problem, "TAXCASES has 2 names; an import needs one");
+    EXPECT_EQ(readFile(kCaseFileName), before);
+    EXPECT_FALSE(std::filesystem::exists(kJournal));
+
+    const std::string journal = journalFor(kCaseFileName);
+    const std::string grown = before + std::string(kRecordLength, 'N');
+    writeFile(kCaseFileName, grown);
+    writeFile(kJournal, journal);
+    openCaseFile(FileLock::Exclusive).close();
+    EXPECT_EQ(readFile(kCaseFileName), grown);
+    EXPECT_TRUE(std::filesystem::exists(kJournal));
+
+    std::filesystem::remove("second");
+    ASSERT_EQ(::link(kJournal.c_str(), "journal-too"), 0);
+    openCaseFile(FileLock::Exclusive).close();
+    EXPECT_EQ(readFile(kCaseFileName), grown);
+    EXPECT_TRUE(std::filesystem::exists(kJournal));
+    std::filesystem::remove("journal-too");
+    openCaseFile(FileLock::Exclusive).close();
+    EXPECT_EQ(readFile(kCaseFileName), before);
+    EXPECT_FALSE(std::filesystem::exists(kJournal));
+}
+
 TEST_F(CaseStore, AnImportIsAllOrNothing) {
     RecordSpool spool(kCaseFileName);
     for (int i = 1; i <= 20000; ++i)  // more than two blocks of the spool

@@ -85,5 +85,31 @@ for ((round = 1; round <= rounds; round++)); do
   # A file that took all the new cases starts afresh, so that it does not grow from round to round.
   (($(stat -c %s TAXCASES) > 64 * 1024 * 1024)) && cp base TAXCASES
 done
-echo "import kill -9: $rounds rounds, a whole import took ${took} us; old cases kept $old_kept, all new cases $all_new, a journal left by the kill $journals"
+
+# An import through the user's own link, killed while it writes, read through the link's
+# target: the journal lies beside the file itself, not beside the link, so that a run on the
+# file's own name rolls it back. Kills in the last quarter of the import's time until two of
+# them left a journal (at most 10).
+mkdir via
+ln -s ../TAXCASES via/TAXCASES
+cp base TAXCASES
+linked=0
+for ((attempt = 1; attempt <= 10 && linked < 2; attempt++)); do
+  names >before.names
+  delay=$((took * 3 / 4 + (RANDOM * 32768 + RANDOM) % (took / 4 + 1)))
+  "$bin" import new.csv --file via/TAXCASES >/dev/null 2>&1 &
+  pid=$!
+  sleep "$(printf '%d.%06d' $((delay / 1000000)) $((delay % 1000000)))"
+  kill -9 "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  [[ -e via/TAXCASES-journal ]] && fail "through the link: the journal lies beside the link"
+  [[ -e TAXCASES-journal ]] && linked=$((linked + 1))
+  names >after.names
+  cmp -s before.names after.names || cat before.names new.names | cmp -s - after.names ||
+    fail "through the link (kill after ${delay} us): the export through the target saw $(wc -l <after.names) cases, neither $(wc -l <before.names) nor $(($(wc -l <before.names) + count))"
+  [[ -e TAXCASES-journal ]] && fail "through the link: the journal is still there after the export"
+  (($(stat -c %s TAXCASES) > 64 * 1024 * 1024)) && cp base TAXCASES
+done
+((linked > 0)) || echo "note: no kill through the link landed while the import wrote" >&2
+echo "import kill -9: $rounds rounds, a whole import took ${took} us; old cases kept $old_kept, all new cases $all_new, a journal left by the kill $journals; through a link, $linked kills left a journal"
 [[ $failures -eq 0 ]] || { echo "$failures check(s) failed" >&2; exit 1; }

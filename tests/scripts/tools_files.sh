@@ -51,6 +51,87 @@ if [[ $(id -u) -eq 0 ]] && command -v setpriv >/dev/null; then
   cmp -s victim/TAXCASES cases.before || fail "the case file behind the planted link was written"
   [[ ! -e victim/nothing-yet ]] || fail "a file was created through the dangling link"
   [[ -L shared/out && -L shared/cases ]] || fail "a planted link is gone"
+
+  # A chain of links is judged hop by hop: the victim's own link out.csv -> report.csv (not
+  # there yet), and the other user plants report.csv -> the victim's file. Both outputs are
+  # refused, the file behind unchanged; so is a case file behind a two-hop chain whose second
+  # hop is the other user's.
+  ln -s report.csv shared/out.csv
+  ln -s hop shared/mine
+  "${nobody[@]}" ln -s "$work/victim/precious" shared/report.csv
+  "${nobody[@]}" ln -s "$work/victim/TAXCASES" shared/hop
+  for args in "export --output shared/out.csv" "${sweep[*]} --svg shared/out.csv" \
+    "import one.csv --file shared/mine"; do
+    # shellcheck disable=SC2086
+    tool 1 $args
+    grep -q "leads to another user's link (uid $(id -u nobody)), not followed" err.txt ||
+      fail "quorvale $args: $(cat err.txt)"
+  done
+  cmp -s victim/precious precious.before || fail "the file behind the planted hop was written"
+  cmp -s victim/TAXCASES cases.before || fail "the case file behind the planted hop was written"
+  [[ -L shared/report.csv && -L shared/out.csv ]] || fail "a link of the chain is gone"
+
+  # journal FILE OLDSIZE: a journal of an append to FILE that found it OLDSIZE bytes long, as
+  # the store writes it, beside FILE.
+  journal() {
+    python3 - "$1" "$2" <<'PY2'
+import os, struct, sys
+path, old = sys.argv[1], int(sys.argv[2])
+st = os.stat(path)
+with open(path, "rb") as f:
+    tail = f.read()[old - old % 128:old]
+j = b"QVJRNL01" + struct.pack("<QQQI", st.st_dev, st.st_ino, old, len(tail)) + tail
+h = 1469598103934665603
+for c in j:
+    h = ((h ^ c) * 1099511628211) % (1 << 64)
+with open(path + "-journal", "wb") as f:
+    f.write(j + struct.pack("<Q", h))
+PY2
+  }
+  # A journal of root's that the other user may not read, beside a file the other user may
+  # write: the file may hold part of an import, so it is refused (not read, not appended to).
+  mkdir shared-file
+  chmod 755 shared-file
+  cp cases.before shared-file/TAXCASES
+  old_size=$(stat -c %s shared-file/TAXCASES)
+  head -c 640 /dev/zero | tr '\0' N >>shared-file/TAXCASES
+  chmod 666 shared-file/TAXCASES
+  journal shared-file/TAXCASES "$old_size"
+  chmod 600 shared-file/TAXCASES-journal
+  cp shared-file/TAXCASES part.before
+  for args in "export --file shared-file/TAXCASES" "import one.csv --file shared-file/TAXCASES"; do
+    status=0
+    # shellcheck disable=SC2086
+    timeout 20 "${nobody[@]}" "$bin" $args </dev/null >out.txt 2>err.txt || status=$?
+    [[ $status -eq 1 ]] || fail "another user's unreadable journal, quorvale $args: status $status"
+    grep -q "shared-file/TAXCASES holds an unfinished import this user cannot roll back" err.txt ||
+      fail "another user's unreadable journal, quorvale $args: $(cat err.txt)"
+  done
+  cmp -s shared-file/TAXCASES part.before || fail "the file with an unreadable journal changed"
+  # The user's own journal beside another user's file (an import of this user's, killed) is
+  # trusted and rolled back.
+  chown nobody:nogroup shared-file/TAXCASES-journal
+  chmod 777 shared-file
+  "${nobody[@]}" "$bin" export --file shared-file/TAXCASES --format csv >own.csv 2>err.txt ||
+    fail "the user's own journal: $(cat err.txt)"
+  [[ $(stat -c %s shared-file/TAXCASES) -eq $old_size ]] ||
+    fail "the user's own journal was not rolled back: $(stat -c %s shared-file/TAXCASES) bytes"
+  [[ ! -e shared-file/TAXCASES-journal ]] || fail "the user's own journal is still there"
+
+  # A folder the user may write but not read cannot be flushed: the import is refused, since
+  # its journal might not survive a crash, and nothing is left behind.
+  mkdir blind
+  cp cases.before blind/TAXCASES
+  chown nobody:nogroup blind blind/TAXCASES
+  chmod 333 blind
+  status=0
+  "${nobody[@]}" "$bin" import one.csv --file blind/TAXCASES </dev/null >out.txt 2>err.txt || status=$?
+  [[ $status -eq 1 ]] || fail "an import into a folder that cannot be flushed: status $status"
+  grep -q "blind/TAXCASES-journal cannot be flushed to the disk (permission denied)" err.txt ||
+    fail "an import into a folder that cannot be flushed: $(cat err.txt)"
+  chmod 755 blind
+  cmp -s blind/TAXCASES cases.before || fail "the import into a folder that cannot be flushed wrote"
+  [[ ! -e blind/TAXCASES-journal ]] || fail "the import into a folder that cannot be flushed left its journal"
 else
   echo "note: not root or no setpriv: the planted links are not checked" >&2
 fi
@@ -101,6 +182,17 @@ grep -q "cannot write pipe: it is a pipe (FIFO) that nobody reads" err.txt || fa
 ((took < 8000)) || fail "export to a FIFO without a reader took $took ms"
 tool 1 "${sweep[@]}" --svg pipe
 [[ -p pipe ]] || fail "the FIFO was replaced"
+
+# An import from a FIFO whose writer comes later waits for it and reads what it writes.
+mkfifo inpipe
+before_size=$(stat -c %s TAXCASES)
+(sleep 1; cat one.csv >inpipe) &
+writer=$!
+tool 0 import inpipe
+wait "$writer" || true
+grep -q "^1 case imported into TAXCASES" out.txt || fail "an import from a FIFO with a late writer: $(cat out.txt err.txt)"
+[[ $(stat -c %s TAXCASES) -eq $((before_size + 128)) ]] ||
+  fail "an import from a FIFO with a late writer added $(($(stat -c %s TAXCASES) - before_size)) bytes"
 
 # --- a held lock -----------------------------------------------------------------------------
 python3 - TAXCASES <<'PY' >holder.txt &
