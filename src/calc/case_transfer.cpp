@@ -226,7 +226,12 @@ std::string shownInput(std::string_view text, std::size_t most = kShownBytes) {
     return out;
 }
 
-std::string quotedName(std::string_view name) { return "\"" + shownInput(name) + "\""; }
+std::string quotedName(std::string_view name) {
+    std::string out(1, '"');
+    out += shownInput(name);
+    out += '"';
+    return out;
+}
 
 // Where a fault lies, for the messages: the case and, for CSV, its line.
 struct Place {

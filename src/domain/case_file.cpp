@@ -176,10 +176,13 @@ int syncFolder(const std::string& path) {
 
 // A whole number with thousands separators, for the messages.
 std::string grouped(long long n) {
-    std::string digits = std::to_string(n);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
-        digits.insert(static_cast<std::size_t>(at), ",");
-    return digits;
+    const std::string digits = std::to_string(n);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
 }
 
 off_t recordOffset(int n) { return static_cast<off_t>(n - 1) * kRecordLength; }
