@@ -200,17 +200,22 @@ Evaluation<T> evaluate(const Amounts<T>& v, FilingStatus status, const CreditCou
     e.payroll = returnPayrollTax<W>(v[Pwages], taxpayerBusiness, v[Swages], spouseBusiness);
     const W deduction = e.payroll.selfEmploymentDeduction();
 
-    f.wages = line<T>(v, {Pwages, Swages, Psemp, Ssemp, Pbusinc, Sbusinc, Pprofinc, Sprofinc});
+    // Half the self-employment tax comes off line 1 rather than through line 7: line 7 keeps
+    // the page's rules (an amount below a dollar is left out, AGI is not below 0), and the
+    // deduction is neither.
+    W earnings = 0;
+    for (Column c : {Pwages, Swages, Psemp, Ssemp, Pbusinc, Sbusinc, Pprofinc, Sprofinc})
+        earnings += v[c];
+    f.wages = stored<T>(earnings - deduction);
     f.interestDividends = line<T>(v, {Dividends, Intrec});
     f.capitalGainLoss = capitalGainCounted(line<T>(v, {Stcg, Ltcg}), status);
     const T otherWithoutBenefits = line<T>(v, {Otherprop, Nonprop, Pensions, Pui, Sui, Ui, Scorp});
-    const W otherIncome = static_cast<W>(f.wages) + f.interestDividends + f.capitalGainLoss +
-                          otherWithoutBenefits - deduction;
+    const W otherIncome =
+        static_cast<W>(f.wages) + f.interestDividends + f.capitalGainLoss + otherWithoutBenefits;
     W benefits = taxableBenefitsOf<W>(v[Gssi], otherIncome, status);
     if constexpr (kSingleRules) benefits = cents(benefits);
     e.taxableSocialSecurity = benefits;
     f.otherIncome = stored<T>(static_cast<W>(otherWithoutBenefits) + benefits);
-    f.retirementDeduction = stored<T>(deduction);
     f.taxesPaid = stored<T>(v[Proptax]);
     f.mortgageInterest = stored<T>(v[Mortgage]);
     f.charitableContributions = stored<T>(v[Otheritem]);
@@ -272,7 +277,8 @@ Rates ratesFor(const Row& row, FilingStatus status, const CreditCounts& counts, 
     if (income.count == 1) {
         more[income.columns[0]] += step;
     } else {
-        const W a = base[Pwages], b = base[Swages];
+        // In proportion to the wages above 0; all the taxpayer's when neither is.
+        const W a = base[Pwages] > 0 ? base[Pwages] : 0, b = base[Swages] > 0 ? base[Swages] : 0;
         const W share = a + b > 0 ? a / (a + b) : 1;
         more[Pwages] += step * share;
         more[Swages] += step - step * share;

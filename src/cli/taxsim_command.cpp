@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -398,7 +399,9 @@ private:
         } else if (income.count == 1) {
             more[income.columns[0]] += 1;
         } else {
-            const double a = row[taxsim::Pwages], b = row[taxsim::Swages];
+            // In proportion to the wages above 0; all the taxpayer's when neither is.
+            const double a = std::max(row[taxsim::Pwages], 0.0);
+            const double b = std::max(row[taxsim::Swages], 0.0);
             const double share = a + b > 0 ? a / (a + b) : 1;
             more[taxsim::Pwages] += share;
             more[taxsim::Swages] += 1 - share;

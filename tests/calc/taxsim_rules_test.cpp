@@ -88,6 +88,26 @@ TEST(TaxsimPayroll, SelfEmploymentTaxWithItsDeductionFromAgi) {
     EXPECT_NEAR(r.fica, 7848.90 + 1412.955, kNoise);
 }
 
+// The deduction is exact, whatever its size and whatever the other incomes: a deduction below a
+// dollar still counts, and AGI may go below 0 with it as it does without it.
+TEST(TaxsimPayroll, TheDeductionIsNeitherLeftOutWhenSmallNorHeldAtZero) {
+    // Of 10,000 of earnings (9,235 net) only 10 fit in the base: tax 1.53, 0.765 off AGI.
+    Results r = computeRow(row({{Pwages, 51290}, {Psemp, 10000}}));
+    EXPECT_NEAR(r.fica, 7848.90, kNoise);
+    EXPECT_NEAR(r.v10, 61290 - 0.765, kNoise);
+    // A loss of 2,000 beside 1,000 of earnings (70.65 of tax): AGI -1,035.325.
+    r = computeRow(row({{Psemp, 1000}, {Otherprop, -2000}}));
+    EXPECT_NEAR(r.v10, -1000 - 0.153 * 923.5 / 2, kNoise);
+    EXPECT_NEAR(computeRow(row({{Otherprop, -2000}})).v10, -2000, kNoise);
+}
+
+// Code 11 shares the cent between the wages above 0; a negative wage takes none of it.
+TEST(TaxsimMarginal, WagesOfOppositeSignShareTheCentByThePositiveOne) {
+    const Results r = computeRow(row({{Mstat, 2}, {Pwages, -5000}, {Swages, 5000.01}, {Mtr, 11}}));
+    EXPECT_NEAR(r.ficar, 15.3, 0.005);
+    EXPECT_NEAR(r.frate, 0, 0.005);
+}
+
 TEST(TaxsimMinimumTax, ZeroBindingInItsPhaseOutAndTheCareCredit) {
     // No minimum tax for a return without preferences.
     Results r = computeRow(row({{Pwages, 30000}}));
