@@ -12,10 +12,10 @@
 namespace quorvale::whatif {
 namespace {
 
-int bandOf(const TaxReturn& r, const TaxLines& lines) {
-    const RateSchedule* schedule = rateScheduleFor(r.filingStatus);
+int bandOf(const TaxReturn& r, const TaxLines& lines, const TaxLaw& law) {
+    const RateSchedule* schedule = rateScheduleFor(r.filingStatus, law);
     const std::optional<ScheduleTax> due =
-        scheduleTax(r.filingStatus, lines.taxableIncome, r.exemptionPersons);
+        scheduleTax(r.filingStatus, lines.taxableIncome, r.exemptionPersons, law);
     if (!schedule || !due) return -1;
     return static_cast<int>(due->band - schedule->bands.data());
 }
@@ -53,16 +53,16 @@ double BasicTaxReturn<double>::*widenedMember(float TaxReturn::*m) {
 // The tax in double precision of the return with the line at value (a line kept as typed holds
 // the value itself, not its single): the marginal column is the difference of two of these,
 // which single precision would blur at high incomes.
-double exactTaxAt(const TaxReturn& base, int line, double value) {
+double exactTaxAt(const TaxReturn& base, int line, double value, const TaxLaw& law) {
     BasicTaxReturn<double> r = convertedReturn<double>(withLine(base, line, value));
     if (const FormLineField* f = typedField(line); f && f->sweep && f->kept == Kept::AsTyped)
         if (double BasicTaxReturn<double>::*m = widenedMember(f->inReturn)) r.*m = value;
-    return computeReturn(r).taxLiability;
+    return computeReturn(r, law).taxLiability;
 }
 
-int bandAt(const TaxReturn& base, int line, double value) {
+int bandAt(const TaxReturn& base, int line, double value, const TaxLaw& law) {
     const TaxReturn r = withLine(base, line, value);
-    return bandOf(r, computeReturn(r));
+    return bandOf(r, computeReturn(r, law), law);
 }
 
 std::string fixed2(double x) {
@@ -179,7 +179,8 @@ long sweepCount(double from, double to, double step) {
     return static_cast<long>(n);
 }
 
-std::vector<Point> sweep(const TaxReturn& base, int line, double from, double to, double step) {
+std::vector<Point> sweep(const TaxReturn& base, int line, double from, double to, double step,
+                         const TaxLaw& law) {
     std::vector<Point> points;
     const long n = sweepCount(from, to, step);
     points.reserve(static_cast<std::size_t>(n));
@@ -188,21 +189,23 @@ std::vector<Point> sweep(const TaxReturn& base, int line, double from, double to
         Point p;
         p.value = from + static_cast<double>(i) * step;
         const TaxReturn r = withLine(base, line, p.value);
-        const TaxLines lines = computeReturn(r);
+        const TaxLines lines = computeReturn(r, law);
         p.agi = lines.adjustedGrossIncome;
         p.taxable = lines.taxableIncome;
         p.tax = lines.taxLiability;
-        p.marginal = exactTaxAt(base, line, p.value + more) - exactTaxAt(base, line, p.value);
+        p.marginal =
+            exactTaxAt(base, line, p.value + more, law) - exactTaxAt(base, line, p.value, law);
         p.average = p.agi > 0 ? p.tax / p.agi * 100 : 0;
-        p.band = bandOf(r, lines);
+        p.band = bandOf(r, lines, law);
         points.push_back(p);
     }
     return points;
 }
 
-std::vector<BandMark> bandMarks(const TaxReturn& base, int line, const std::vector<Point>& points) {
+std::vector<BandMark> bandMarks(const TaxReturn& base, int line, const std::vector<Point>& points,
+                                const TaxLaw& law) {
     std::vector<BandMark> marks;
-    const RateSchedule* schedule = rateScheduleFor(base.filingStatus);
+    const RateSchedule* schedule = rateScheduleFor(base.filingStatus, law);
     if (!schedule) return marks;
     // Between a and b the band changes; halve until the change lies within a cent (or, for the
     // persons, between two whole counts), once for each limit crossed.
@@ -214,7 +217,7 @@ std::vector<BandMark> bandMarks(const TaxReturn& base, int line, const std::vect
                 {b, schedule->bands[static_cast<std::size_t>(std::min(bandA, bandB))].upperLimit});
             return;
         }
-        const int bandMid = bandAt(base, line, mid);
+        const int bandMid = bandAt(base, line, mid, law);
         self(self, a, bandA, mid, bandMid, depth + 1);
         self(self, mid, bandMid, b, bandB, depth + 1);
     };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "domain/tax_engine.h"
+#include "domain/tax_law.h"
 
 namespace quorvale::whatif {
 
@@ -40,7 +41,9 @@ std::optional<std::string> sweepProblem(double from, double to, double step);
 // The number of values from `from` to `to` inclusive by `step` (step > 0, from <= to), at most
 // kMostSweepPoints + 1 (any larger count is told by sweepProblem).
 long sweepCount(double from, double to, double step);
-std::vector<Point> sweep(const TaxReturn& base, int line, double from, double to, double step);
+// Under `law`: the 1990 law, or a reform of it.
+std::vector<Point> sweep(const TaxReturn& base, int line, double from, double to, double step,
+                         const TaxLaw& law = kTaxLaw1990);
 
 // Where the taxable income crosses a band limit of the schedule between two points of the
 // sweep: the value of the line (found to a cent by halving) and the limit crossed.
@@ -48,7 +51,8 @@ struct BandMark {
     double value = 0;
     double limit = 0;
 };
-std::vector<BandMark> bandMarks(const TaxReturn& base, int line, const std::vector<Point>& points);
+std::vector<BandMark> bandMarks(const TaxReturn& base, int line, const std::vector<Point>& points,
+                                const TaxLaw& law = kTaxLaw1990);
 
 // The table: a heading line, then one line per point, columns aligned on the right.
 std::string table(const std::vector<Point>& points, int line);

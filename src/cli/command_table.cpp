@@ -1,6 +1,8 @@
 #include "cli/command_table.h"
 
+#include "cli/law_command.h"
 #include "cli/options.h"
+#include "cli/tables_command.h"
 #include "cli/taxsim_command.h"
 #include "cli/transfer_commands.h"
 #include "cli/whatif_command.h"
@@ -9,7 +11,8 @@ namespace quorvale {
 
 const std::vector<const Command*>& subcommands() {
     static const std::vector<const Command*> table = {&taxsimEntry(), &whatifEntry(),
-                                                      &exportEntry(), &importEntry()};
+                                                      &exportEntry(), &importEntry(),
+                                                      &lawEntry(),    &tablesEntry()};
     return table;
 }
 

@@ -11,6 +11,7 @@
 #include "cli/command_line.h"
 #include "cli/password_source.h"
 #include "cli/provenance.h"
+#include "cli/reform_option.h"
 #include "domain/case_file.h"
 #include "domain/line_rules.h"
 #include "domain/password_code.h"
@@ -26,6 +27,7 @@ struct WhatifArgs {
     std::optional<std::string> caseNo, line, from, to, step;
     std::string file = kCaseFileName;
     std::optional<std::string> svgFile;
+    std::optional<std::string> reform;
 };
 
 // The sweep asked for.
@@ -35,6 +37,7 @@ struct Arguments {
     double from = 0, to = 0, step = 0;
     std::string file = kCaseFileName;
     std::optional<std::string> svgFile;
+    std::optional<std::string> reform;
 };
 
 int wholeArgument(const std::string& option, const std::string& text) {
@@ -75,6 +78,7 @@ Arguments parse(const WhatifArgs& given) {
     Arguments a;
     a.file = given.file;
     a.svgFile = given.svgFile;
+    a.reform = given.reform;
     if (given.caseNo) a.caseNo = wholeArgument("--case", *given.caseNo);
     if (given.line) a.line = wholeArgument("--line", *given.line);
     if (given.from) a.from = numberValue("--from", *given.from);
@@ -116,7 +120,10 @@ CaseFile openForReading(const std::string& path) {
 int sweepCase(const Arguments& a, std::ostream& out) {
     // Nothing waits under the lock: the file is looked at, the password asked for and the chart
     // opened first; the two records are read under the shared lock, which goes before anything
-    // is computed or written.
+    // is computed or written. A reform is read and checked before all that.
+    std::optional<LoadedReform> reform;
+    if (a.reform) reform.emplace(loadReform(*a.reform));
+    const TaxLaw& law = lawOf(reform);
     if (openForReading(a.file).countRecords() < 1)
         throw runFailure(a.file + " holds no password and no cases");
     const std::string word = obtainPassword(a.file);
@@ -158,16 +165,17 @@ int sweepCase(const Arguments& a, std::ostream& out) {
                     " persons, not " + messageNumber(persons));
     }
 
-    const std::vector<whatif::Point> points = whatif::sweep(base, a.line, a.from, a.to, a.step);
+    const std::vector<whatif::Point> points =
+        whatif::sweep(base, a.line, a.from, a.to, a.step, law);
     const std::string title = "Case " + std::to_string(a.caseNo) + " " + tc.taxpayerName + ", " +
                               statusName(base.filingStatus) + ": line " + std::to_string(a.line) +
                               " from " + messageNumber(a.from) + " to " + messageNumber(a.to) +
                               " by " + messageNumber(a.step);
-    out << provenanceLine() << "\n# " << title << "\n" << whatif::table(points, a.line);
+    out << provenanceWith(reform) << "\n# " << title << "\n" << whatif::table(points, a.line);
     errno = 0;
     if (!out.flush()) throw runFailure(cannotWrite("standard output", lastSystemReason()));
     if (chart) {
-        chart->stream() << whatif::svg(points, whatif::bandMarks(base, a.line, points), a.line,
+        chart->stream() << whatif::svg(points, whatif::bandMarks(base, a.line, points, law), a.line,
                                        title);
         if (!chart->commit()) throw runFailure(cannotWrite(*a.svgFile, chart->reason()));
     }
@@ -197,7 +205,7 @@ terminal, is asked for there. The age and blindness increase is not kept in the 
 counts as 0.
 
 Exit status: 0 done; 1 the case file cannot be read, the password is wrong or missing, the
-case is damaged, or the chart cannot be written; 2 a bad argument.
+case is damaged, or the chart cannot be written; 2 a bad argument or reform file.
 )";
         std::vector<std::string> lines;
         for (int line : typedLines()) lines.push_back(std::to_string(line));
@@ -214,6 +222,10 @@ case is damaged, or the chart cannot be written; 2 a bad argument.
             valueOption("--svg", "FILE", &WhatifArgs::svgFile,
                         "also draw tax and marginal rate against the value as an SVG chart, with "
                         "the band limits of the rate schedule marked",
+                        Values::Files),
+            valueOption("--reform", "FILE", &WhatifArgs::reform,
+                        "compute under the law of a reform file (JSON, see 'quorvale law'); "
+                        "the provenance line names it and its SHA-256",
                         Values::Files),
         };
         for (std::size_t i = 0; i < 5; ++i) c.options[i].required = true;
