@@ -1,15 +1,18 @@
 #include "calc/tables.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <tuple>
 
+#include "domain/law1990.h"
+
 namespace quorvale::tables {
 namespace {
 
-constexpr double kClassEdges[kAgiClasses - 1] = {10000, 20000, 30000, 50000, 100000, 200000};
+constexpr const std::array<double, kAgiClasses - 1>& kClassEdges = kAgiClassEdges1990;
 
 // A change in whole cents.
 long long centsOf(double x) { return std::llround(x * 100); }

@@ -1,9 +1,5 @@
 #include "cli/tables_command.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -24,6 +20,7 @@
 #include "calc/tables.h"
 #include "calc/taxsim.h"
 #include "cli/reform_option.h"
+#include "domain/scratch_file.h"
 #include "domain/tool_files.h"
 
 namespace quorvale {
@@ -236,71 +233,39 @@ private:
     long line_ = 1;
 };
 
-// A private temporary file of sorted runs of records: in TMPDIR, readable by this user only,
-// removed from the folder as soon as it is made.
+// The sorted runs of records in a private scratch file (domain/scratch_file.h).
 class RunSpool {
 public:
     RunSpool() {
-        const char* dir = std::getenv("TMPDIR");
-        std::string path = std::string(dir && *dir ? dir : "/tmp") + "/quorvale-tables-XXXXXX";
-        fd_ = ::mkstemp(path.data());
-        if (fd_ < 0)
-            throw runFailure("a temporary file cannot be made in " +
-                             path.substr(0, path.rfind('/')) + ": " + lastSystemReason());
-        ::unlink(path.c_str());
-        ::fchmod(fd_, 0600);
+        if (!file_.ok()) throw runFailure(file_.reason());
     }
-    ~RunSpool() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    RunSpool(const RunSpool&) = delete;
-    RunSpool& operator=(const RunSpool&) = delete;
 
     struct Run {
-        off_t offset;
+        std::int64_t offset;
         std::size_t count;
     };
 
     void write(const std::vector<Record>& records) {
-        const char* p = reinterpret_cast<const char*>(records.data());
-        std::size_t left = records.size() * sizeof(Record);
-        runs_.push_back({end_, records.size()});
-        while (left > 0) {
-            const ssize_t n = ::pwrite(fd_, p, left, end_);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0)
-                throw runFailure("the temporary file cannot be written: " + lastSystemReason());
-            p += n;
-            left -= static_cast<std::size_t>(n);
-            end_ += n;
-        }
+        const std::int64_t at = file_.append(records.data(), records.size() * sizeof(Record));
+        if (at < 0) throw runFailure("the temporary file cannot be written: " + file_.reason());
+        runs_.push_back({at, records.size()});
     }
 
-    void read(off_t offset, Record* into, std::size_t count) const {
-        char* p = reinterpret_cast<char*>(into);
-        std::size_t left = count * sizeof(Record);
-        while (left > 0) {
-            const ssize_t n = ::pread(fd_, p, left, offset);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0)
-                throw runFailure("the temporary file cannot be read: " + lastSystemReason());
-            p += n;
-            left -= static_cast<std::size_t>(n);
-            offset += n;
-        }
+    void read(std::int64_t offset, Record* into, std::size_t count) {
+        if (!file_.readAt(offset, into, count * sizeof(Record)))
+            throw runFailure("the temporary file cannot be read: " + file_.reason());
     }
 
     const std::vector<Run>& runs() const { return runs_; }
 
 private:
-    int fd_ = -1;
-    off_t end_ = 0;
+    ScratchFile file_;
     std::vector<Run> runs_;
 };
 
 // The records of every run in `before` order, into the builder: a k-way merge reading each
 // run through a buffer, the buffers together at most kMergeBytes.
-void mergeRuns(const RunSpool& spool, tables::DecileBuilder& builder) {
+void mergeRuns(RunSpool& spool, tables::DecileBuilder& builder) {
     constexpr std::size_t kMergeBytes = 16 << 20;
     const auto& runs = spool.runs();
     const std::size_t each = std::max<std::size_t>(
@@ -315,7 +280,8 @@ void mergeRuns(const RunSpool& spool, tables::DecileBuilder& builder) {
     auto refill = [&](Cursor& c) {
         const std::size_t n = std::min(each, c.run.count - c.taken);
         c.buffer.resize(n);
-        spool.read(c.run.offset + static_cast<off_t>(c.taken * sizeof(Record)), c.buffer.data(), n);
+        spool.read(c.run.offset + static_cast<std::int64_t>(c.taken * sizeof(Record)),
+                   c.buffer.data(), n);
         c.taken += n;
         c.at = 0;
         return n > 0;

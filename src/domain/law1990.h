@@ -190,6 +190,12 @@ inline constexpr Law kLaw1990{
          .medicalFloorRate = 0.10},
 };
 
+// The classes of AGI the 1990 statistics of income tabulate returns by: below the first edge,
+// from each edge (included) to the next, and from the last edge up. The tables of a reform
+// group returns by them.
+inline constexpr std::array<double, 6> kAgiClassEdges1990 = {10000, 20000,  30000,
+                                                             50000, 100000, 200000};
+
 // --- The schedules the records make --------------------------------------------------------
 
 namespace law {
