@@ -54,8 +54,13 @@ LoadedReform loadReform(const std::string& file) {
 }
 
 std::string provenanceWith(const std::optional<LoadedReform>& r) {
-    std::string line = provenanceLine();
-    if (r) line += " reform " + r->file + " sha256 " + r->digest;
+    const std::string line = provenanceLine();
+    if (!r) return line;
+    // The name as given, but no control character reaches the output.
+    std::string name = r->file;
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+    return line + " reform " + name + " sha256 " + r->digest;
     return line;
 }
 

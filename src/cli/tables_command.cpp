@@ -47,6 +47,14 @@ std::string shown(std::string_view text) {
     return out;
 }
 
+// A name as a title shows it: control characters and bytes above 126 as '?', whole.
+std::string printable(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '?';
+    return out;
+}
+
 std::string lowered(std::string_view s) {
     std::string out(s);
     for (char& c : out)
@@ -447,8 +455,8 @@ int runTables(const TablesArgs& a, CommandIo& io) {
     const std::string title =
         "Tax change by " +
         std::string(grouping == tables::Grouping::Decile ? "decile of AGI" : "AGI class") +
-        " (current law), " + shown(inputName) + ", " +
-        (reform ? "reform " + shown(reform->file) : "no reform");
+        " (current law), " + printable(inputName) + ", " +
+        (reform ? "reform " + printable(reform->file) : "no reform");
     if (a.format == "json") {
         io.out << tables::json(table, title, provenance);
     } else if (a.format == "csv") {
