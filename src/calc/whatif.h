@@ -29,7 +29,7 @@ struct Point {
     // for line 19 the change for one more person, in dollars.
     double marginal = 0;
     double average = 0;  // the tax in percent of AGI; 0 without a positive AGI
-    int band = -1;       // 0 to 3, the band of the rate schedule; -1 without a schedule
+    int band = -1;       // the band of the rate schedule from 0 (1990: 0 to 3); -1 without one
 };
 
 // The most values one sweep computes.

@@ -601,8 +601,9 @@ row. State columns are 0. Computed in double precision, rates for one more cent.
 )";
         c.footer =
             R"(Exit status: 0 done; 1 the output or the provenance file could not be written; 2 a bad
-argument, an unreadable input, or a bad row (the message names the row and the column; the
-rows before it have been written).
+argument, an unreadable input or reform file, a refused reform (the message names the
+parameter), or a bad row (the message names the row and the column; the rows before it have
+been written).
 )";
         c.options = {
             flagOption("--single", &TaxsimArgs::single,
