@@ -220,9 +220,15 @@ std::string csv(const Table& t) {
     out += "\n";
     for (std::size_t i = 0; i <= t.groups.size(); ++i) {
         const Sums& s = i < t.groups.size() ? t.groups[i] : t.total;
-        std::string label = groupLabel(t, i);
-        out += label.find(',') != std::string::npos ? "\"" + label + "\"" : label;
-        for (const std::optional<double>& v : valuesOf(s)) out += "," + optionalText(v, false);
+        const std::string label = groupLabel(t, i);
+        const bool quoted = label.find(',') != std::string::npos;
+        if (quoted) out += '"';
+        out += label;
+        if (quoted) out += '"';
+        for (const std::optional<double>& v : valuesOf(s)) {
+            out += ',';
+            out += optionalText(v, false);
+        }
         out += "\n";
     }
     return out;
