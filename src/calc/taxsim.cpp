@@ -181,7 +181,8 @@ T line(const Amounts<T>& v, std::initializer_list<Column> columns) {
 }
 
 template <class T>
-Evaluation<T> evaluate(const Amounts<T>& v, FilingStatus status, const CreditCounts& counts) {
+Evaluation<T> evaluate(const Amounts<T>& v, FilingStatus status, const CreditCounts& counts,
+                       const TaxLaw& law) {
     using W = Wide<T>;
     constexpr bool kSingleRules = kSinglePrecision<T>;
     Evaluation<T> e;
@@ -189,7 +190,7 @@ Evaluation<T> evaluate(const Amounts<T>& v, FilingStatus status, const CreditCou
     BasicTaxReturn<T>& f = e.form;
     f.filingStatus = status;
     f.exemptionPersons = stored<T>(1 + (status == kJoint ? 1 : 0) + v[Depx]);
-    const float unit = ageBlindUnit(status);
+    const float unit = ageBlindUnit(status, law);
     W increase = v[Page] >= 65 ? unit : 0;
     if (status == kJoint && v[Sage] >= 65) increase += unit;
     f.ageBlindIncrease = stored<T>(increase);
@@ -197,7 +198,8 @@ Evaluation<T> evaluate(const Amounts<T>& v, FilingStatus status, const CreditCou
     // Each person's payroll taxes; business incomes are self-employment earnings.
     const W taxpayerBusiness = v[Psemp] + v[Pbusinc] + v[Pprofinc];
     const W spouseBusiness = v[Ssemp] + v[Sbusinc] + v[Sprofinc];
-    e.payroll = returnPayrollTax<W>(v[Pwages], taxpayerBusiness, v[Swages], spouseBusiness);
+    e.payroll =
+        returnPayrollTax<W>(v[Pwages], taxpayerBusiness, v[Swages], spouseBusiness, law.law);
     const W deduction = e.payroll.selfEmploymentDeduction();
 
     // Half the self-employment tax comes off line 1 rather than through line 7: line 7 keeps
@@ -208,18 +210,18 @@ Evaluation<T> evaluate(const Amounts<T>& v, FilingStatus status, const CreditCou
         earnings += v[c];
     f.wages = stored<T>(earnings - deduction);
     f.interestDividends = line<T>(v, {Dividends, Intrec});
-    f.capitalGainLoss = capitalGainCounted(line<T>(v, {Stcg, Ltcg}), status);
+    f.capitalGainLoss = capitalGainCounted(line<T>(v, {Stcg, Ltcg}), status, law);
     const T otherWithoutBenefits = line<T>(v, {Otherprop, Nonprop, Pensions, Pui, Sui, Ui, Scorp});
     const W otherIncome =
         static_cast<W>(f.wages) + f.interestDividends + f.capitalGainLoss + otherWithoutBenefits;
-    W benefits = taxableBenefitsOf<W>(v[Gssi], otherIncome, status);
+    W benefits = taxableBenefitsOf<W>(v[Gssi], otherIncome, status, law.law);
     if constexpr (kSingleRules) benefits = cents(benefits);
     e.taxableSocialSecurity = benefits;
     f.otherIncome = stored<T>(static_cast<W>(otherWithoutBenefits) + benefits);
     f.taxesPaid = stored<T>(v[Proptax]);
     f.mortgageInterest = stored<T>(v[Mortgage]);
     f.charitableContributions = stored<T>(v[Otheritem]);
-    e.lines = computeReturn(f);
+    e.lines = computeReturn(f, law);
     const BasicTaxLines<T>& lines = e.lines;
 
     BasicMinimumTaxReturn<W> m;
@@ -229,7 +231,7 @@ Evaluation<T> evaluate(const Amounts<T>& v, FilingStatus status, const CreditCou
     m.mortgageInterest = f.mortgageInterest;
     m.charitableContributions = f.charitableContributions;
     m.regularTax = lines.taxLiability;
-    e.minimum = minimumTax(m);
+    e.minimum = minimumTax(m, law.law);
 
     const W tax = lines.taxLiability;
     if (status != kSeparate) {
@@ -238,12 +240,12 @@ Evaluation<T> evaluate(const Amounts<T>& v, FilingStatus status, const CreditCou
         const W spouseEarned = e.payroll.spouse.earnedIncome;
         const W careLimit = status == kJoint ? std::min(taxpayerEarned, spouseEarned)
                                              : taxpayerEarned + spouseEarned;
-        W care = careCreditOf<W>(v[Childcare], counts.care, agi, careLimit);
+        W care = careCreditOf<W>(v[Childcare], counts.care, agi, careLimit, law.law);
         if constexpr (kSingleRules) care = cents(care);
         // Neither below the tentative minimum tax nor below 0.
         e.care = creditAboveMinimumTax<W>(care, tax, e.minimum.tentative);
         if (counts.earnedIncome > 0) {
-            e.earnedIncomeCredit = earnedIncomeCreditOf<W>(e.payroll.earnedIncome(), agi);
+            e.earnedIncomeCredit = earnedIncomeCreditOf<W>(e.payroll.earnedIncome(), agi, law.law);
             if constexpr (kSingleRules) e.earnedIncomeCredit = cents(e.earnedIncomeCredit);
         }
     }
@@ -268,7 +270,7 @@ struct Rates {
 };
 template <class T>
 Rates ratesFor(const Row& row, FilingStatus status, const CreditCounts& counts, Wide<T> step,
-               const Evaluation<T>* at = nullptr) {
+               const TaxLaw& law, const Evaluation<T>* at = nullptr) {
     using W = Wide<T>;
     const MarginalIncome income = marginalIncome(row[Mtr]);
     if (income.count == 0) return {};
@@ -289,11 +291,11 @@ Rates ratesFor(const Row& row, FilingStatus status, const CreditCounts& counts, 
     if (!(taken != 0)) return {};
     Evaluation<T> computed;
     if (!at) {
-        computed = evaluate<T>(base, status, counts);
+        computed = evaluate<T>(base, status, counts, law);
         at = &computed;
     }
     const Evaluation<T>& atBase = *at;
-    const Evaluation<T> above = evaluate<T>(more, status, counts);
+    const Evaluation<T> above = evaluate<T>(more, status, counts, law);
     if constexpr (kSinglePrecision<T>) {
         // The single-precision calculator's rate: the change for 100 dollars, to the cent.
         return {cents(above.fiitax - atBase.fiitax),
@@ -318,7 +320,7 @@ bool amountsBeyond(const Row& row, double limit) {
 }
 
 template <class T>
-Results resultsOf(const Row& row, const Evaluation<T>& e) {
+Results resultsOf(const Row& row, const Evaluation<T>& e, const TaxLaw& law) {
     Results r;
     const auto& lines = e.lines;
     r.fiitax = e.fiitax;
@@ -332,7 +334,7 @@ Results resultsOf(const Row& row, const Evaluation<T>& e) {
     r.v14 = lines.exemptionAmount;
     r.v17 = lines.standardDeductionUsed ? 0 : lines.itemizedDeductions;
     r.v18 = lines.taxableIncome;
-    const SurtaxSplit split = surtaxSplit(e.status, r.v18, e.form.exemptionPersons);
+    const SurtaxSplit split = surtaxSplit(e.status, r.v18, e.form.exemptionPersons, law.law);
     r.v19 = split.regularTax;
     r.v20 = split.exemptionSurtax;
     r.v24 = e.care;
@@ -348,27 +350,28 @@ Results resultsOf(const Row& row, const Evaluation<T>& e) {
 
 FormReturn formReturn(const Row& row) {
     const Evaluation<float> e =
-        evaluate<float>(amountsOf<float>(row), filingStatusOf(row), creditCounts(row));
+        evaluate<float>(amountsOf<float>(row), filingStatusOf(row), creditCounts(row), kTaxLaw1990);
     return {e.form, e.taxableSocialSecurity};
 }
 
-Results computeRow(const Row& row, Precision precision) {
+Results computeRow(const Row& row, Precision precision, const TaxLaw& law) {
     const FilingStatus status = filingStatusOf(row);
     const CreditCounts counts = creditCounts(row);
     if (precision == Precision::Single) {
-        Results r = resultsOf(row, evaluate<float>(amountsOf<float>(row), status, counts));
-        const Rates rates = ratesFor<float>(row, status, counts, 100);
+        Results r =
+            resultsOf(row, evaluate<float>(amountsOf<float>(row), status, counts, law), law);
+        const Rates rates = ratesFor<float>(row, status, counts, 100, law);
         r.frate = rates.frate;
         r.ficar = rates.ficar;
         return r;
     }
-    const Evaluation<double> e = evaluate<double>(amountsOf<double>(row), status, counts);
-    Results r = resultsOf(row, e);
+    const Evaluation<double> e = evaluate<double>(amountsOf<double>(row), status, counts, law);
+    Results r = resultsOf(row, e, law);
     // One cent more: in double precision while the amounts are moderate, else both evaluations
     // in long double, right to a hundredth of a point far beyond the largest amount.
     const Rates rates = amountsBeyond(row, kDoubleRatesUpTo)
-                            ? ratesFor<long double>(row, status, counts, 0.01L)
-                            : ratesFor<double>(row, status, counts, 0.01, &e);
+                            ? ratesFor<long double>(row, status, counts, 0.01L, law)
+                            : ratesFor<double>(row, status, counts, 0.01, law, &e);
     r.frate = rates.frate;
     r.ficar = rates.ficar;
     return r;

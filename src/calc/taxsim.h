@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "domain/tax_engine.h"
+#include "domain/tax_law.h"
 
 namespace quorvale::taxsim {
 
@@ -166,7 +167,8 @@ struct Results {
 // (rates over 100 dollars, as the single-precision calculator always gave them).
 enum class Precision { Double, Single };
 
-// A row that checkRow accepts.
-Results computeRow(const Row& row, Precision precision = Precision::Double);
+// A row that checkRow accepts, under `law` (the 1990 law, or a reform of it).
+Results computeRow(const Row& row, Precision precision = Precision::Double,
+                   const TaxLaw& law = kTaxLaw1990);
 
 }  // namespace quorvale::taxsim

@@ -14,10 +14,10 @@
 namespace quorvale::whatif {
 namespace {
 
-int bandOf(const TaxReturn& r, const TaxLines& lines) {
-    const RateSchedule* schedule = rateScheduleFor(r.filingStatus);
+int bandOf(const TaxReturn& r, const TaxLines& lines, const TaxLaw& law) {
+    const RateSchedule* schedule = rateScheduleFor(r.filingStatus, law);
     const std::optional<ScheduleTax> due =
-        scheduleTax(r.filingStatus, lines.taxableIncome, r.exemptionPersons);
+        scheduleTax(r.filingStatus, lines.taxableIncome, r.exemptionPersons, law);
     if (!schedule || !due) return -1;
     return static_cast<int>(due->band - schedule->bands.data());
 }
@@ -55,16 +55,16 @@ double BasicTaxReturn<double>::*widenedMember(float TaxReturn::*m) {
 // The tax in double precision of the return with the line at value (a line kept as typed holds
 // the value itself, not its single): the marginal column is the difference of two of these,
 // which single precision would blur at high incomes.
-double exactTaxAt(const TaxReturn& base, int line, double value) {
+double exactTaxAt(const TaxReturn& base, int line, double value, const TaxLaw& law) {
     BasicTaxReturn<double> r = convertedReturn<double>(withLine(base, line, value));
     if (const FormLineField* f = typedField(line); f && f->sweep && f->kept == Kept::AsTyped)
         if (double BasicTaxReturn<double>::*m = widenedMember(f->inReturn)) r.*m = value;
-    return computeReturn(r).taxLiability;
+    return computeReturn(r, law).taxLiability;
 }
 
-int bandAt(const TaxReturn& base, int line, double value) {
+int bandAt(const TaxReturn& base, int line, double value, const TaxLaw& law) {
     const TaxReturn r = withLine(base, line, value);
-    return bandOf(r, computeReturn(r));
+    return bandOf(r, computeReturn(r, law), law);
 }
 
 std::string fixed2(double x) {
@@ -180,7 +180,8 @@ long sweepCount(double from, double to, double step) {
     return static_cast<long>(n);
 }
 
-std::vector<Point> sweep(const TaxReturn& base, int line, double from, double to, double step) {
+std::vector<Point> sweep(const TaxReturn& base, int line, double from, double to, double step,
+                         const TaxLaw& law) {
     std::vector<Point> points;
     const long n = sweepCount(from, to, step);
     points.reserve(static_cast<std::size_t>(n));
@@ -189,21 +190,23 @@ std::vector<Point> sweep(const TaxReturn& base, int line, double from, double to
         Point p;
         p.value = from + static_cast<double>(i) * step;
         const TaxReturn r = withLine(base, line, p.value);
-        const TaxLines lines = computeReturn(r);
+        const TaxLines lines = computeReturn(r, law);
         p.agi = lines.adjustedGrossIncome;
         p.taxable = lines.taxableIncome;
         p.tax = lines.taxLiability;
-        p.marginal = exactTaxAt(base, line, p.value + more) - exactTaxAt(base, line, p.value);
+        p.marginal =
+            exactTaxAt(base, line, p.value + more, law) - exactTaxAt(base, line, p.value, law);
         p.average = p.agi > 0 ? p.tax / p.agi * 100 : 0;
-        p.band = bandOf(r, lines);
+        p.band = bandOf(r, lines, law);
         points.push_back(p);
     }
     return points;
 }
 
-std::vector<BandMark> bandMarks(const TaxReturn& base, int line, const std::vector<Point>& points) {
+std::vector<BandMark> bandMarks(const TaxReturn& base, int line, const std::vector<Point>& points,
+                                const TaxLaw& law) {
     std::vector<BandMark> marks;
-    const RateSchedule* schedule = rateScheduleFor(base.filingStatus);
+    const RateSchedule* schedule = rateScheduleFor(base.filingStatus, law);
     if (!schedule) return marks;
     // Between a and b the band changes; halve until the change lies within a cent (or, for the
     // persons, between two whole counts), once for each limit crossed.
@@ -220,7 +223,7 @@ std::vector<BandMark> bandMarks(const TaxReturn& base, int line, const std::vect
                 {at, schedule->bands[static_cast<std::size_t>(std::min(bandA, bandB))].upperLimit});
             return;
         }
-        const int bandMid = bandAt(base, line, mid);
+        const int bandMid = bandAt(base, line, mid, law);
         self(self, a, bandA, mid, bandMid, depth + 1);
         self(self, mid, bandMid, b, bandB, depth + 1);
     };
@@ -232,8 +235,8 @@ std::vector<BandMark> bandMarks(const TaxReturn& base, int line, const std::vect
 namespace {
 
 // The tax with the line at `value`, as the search for the turns reads it.
-double turnTaxAt(const TaxReturn& base, int line, double value) {
-    return computeReturn(withLine(base, line, value)).taxLiability;
+double turnTaxAt(const TaxReturn& base, int line, double value, const TaxLaw& law) {
+    return computeReturn(withLine(base, line, value), law).taxLiability;
 }
 
 // How far the engine's tax (kept in singles) may stray from a straight line at tax t.
@@ -242,10 +245,11 @@ double straightTolerance(double t) { return 0.004 + 4e-7 * std::fabs(t); }
 // The most places one sweep looks at: a tax that bends everywhere is not followed further.
 constexpr std::size_t kMostBends = 1u << 16;
 
-bool straightBetween(const TaxReturn& base, int line, double a, double ta, double b, double tb) {
+bool straightBetween(const TaxReturn& base, int line, double a, double ta, double b, double tb,
+                     const TaxLaw& law) {
     const double tolerance = straightTolerance(std::max(std::fabs(ta), std::fabs(tb)));
     for (double f : {0.25, 0.5, 0.75}) {
-        const double t = turnTaxAt(base, line, a + (b - a) * f);
+        const double t = turnTaxAt(base, line, a + (b - a) * f, law);
         if (std::fabs(t - (ta + (tb - ta) * f)) > tolerance) return false;
     }
     return true;
@@ -255,17 +259,17 @@ bool straightBetween(const TaxReturn& base, int line, double a, double ta, doubl
 // bend is then where they meet) or is at most a dollar wide (its middle). True when [a, b] runs
 // straight.
 bool findBends(const TaxReturn& base, int line, double a, double ta, double b, double tb, int depth,
-               std::vector<double>& out) {
-    if (straightBetween(base, line, a, ta, b, tb)) return true;
+               std::vector<double>& out, const TaxLaw& law) {
+    if (straightBetween(base, line, a, ta, b, tb, law)) return true;
     if (b - a <= 1 || depth > 48 || out.size() >= kMostBends) {
         out.push_back(a + (b - a) / 2);
         return false;
     }
     const double m = a + (b - a) / 2;
-    const double tm = turnTaxAt(base, line, m);
+    const double tm = turnTaxAt(base, line, m, law);
     const std::size_t before = out.size();
-    const bool left = findBends(base, line, a, ta, m, tm, depth + 1, out);
-    const bool right = findBends(base, line, m, tm, b, tb, depth + 1, out);
+    const bool left = findBends(base, line, a, ta, m, tm, depth + 1, out, law);
+    const bool right = findBends(base, line, m, tm, b, tb, depth + 1, out, law);
     if (left && right && out.size() == before) out.push_back(m);
     return false;
 }
@@ -277,13 +281,13 @@ struct Line {
 };
 
 // The line through the tax at 9 values from a to b, fitted by least squares.
-Line fittedLine(const TaxReturn& base, int line, double a, double b) {
+Line fittedLine(const TaxReturn& base, int line, double a, double b, const TaxLaw& law) {
     constexpr int kValues = 9;
     double sx = 0, sy = 0, sxx = 0, sxy = 0;
     for (int i = 0; i < kValues; ++i) {
         const double v = a + (b - a) * i / (kValues - 1);
         const double d = v - a;  // measured from a, for precision
-        const double t = turnTaxAt(base, line, v);
+        const double t = turnTaxAt(base, line, v, law);
         sx += d;
         sy += t;
         sxx += d * d;
@@ -296,8 +300,8 @@ Line fittedLine(const TaxReturn& base, int line, double a, double b) {
 
 }  // namespace
 
-std::vector<double> slopeChanges(const TaxReturn& base, int line,
-                                 const std::vector<Point>& points) {
+std::vector<double> slopeChanges(const TaxReturn& base, int line, const std::vector<Point>& points,
+                                 const TaxLaw& law) {
     std::vector<double> out;
     const FormLineField* field = typedField(line);
     if (!field || !field->sweep || countsPersons(line) || field->kept == Kept::InterestTenth ||
@@ -308,7 +312,7 @@ std::vector<double> slopeChanges(const TaxReturn& base, int line,
     bool straightBefore = false;
     for (std::size_t i = 1; i < points.size(); ++i) {
         const Point &a = points[i - 1], &b = points[i];
-        const bool straight = findBends(base, line, a.value, a.tax, b.value, b.tax, 0, found);
+        const bool straight = findBends(base, line, a.value, a.tax, b.value, b.tax, 0, found, law);
         // Two straight steps of the sweep that meet at an angle: the bend is on the point.
         if (straight && straightBefore) {
             const Point& before = points[i - 2];
@@ -341,8 +345,8 @@ std::vector<double> slopeChanges(const TaxReturn& base, int line,
         }
         // Each side's line fitted through a few values (least squares), which evens out the
         // rounding of the engine's singles.
-        const Line left = fittedLine(base, line, x - reach, x - reach / 2);
-        const Line right = fittedLine(base, line, x + reach / 2, x + reach);
+        const Line left = fittedLine(base, line, x - reach, x - reach / 2, law);
+        const Line right = fittedLine(base, line, x + reach / 2, x + reach, law);
         const double noise =
             4 * straightTolerance(std::max(std::fabs(left.at(x)), std::fabs(right.at(x)))) /
             (reach / 2);
@@ -359,16 +363,16 @@ std::vector<double> slopeChanges(const TaxReturn& base, int line,
 }
 
 std::vector<Point> withSlopeChanges(const TaxReturn& base, int line,
-                                    const std::vector<Point>& points) {
+                                    const std::vector<Point>& points, const TaxLaw& law) {
     std::vector<Point> out;
     out.reserve(points.size());
     std::size_t i = 0;
-    for (double x : slopeChanges(base, line, points)) {
+    for (double x : slopeChanges(base, line, points, law)) {
         while (i < points.size() && points[i].value < x) out.push_back(points[i++]);
         // A point there already (to the cent) is the point.
         if (i < points.size() && std::fabs(points[i].value - x) < 0.005) continue;
         if (!out.empty() && std::fabs(out.back().value - x) < 0.005) continue;
-        out.push_back(sweep(base, line, x, x, 1).front());
+        out.push_back(sweep(base, line, x, x, 1, law).front());
     }
     while (i < points.size()) out.push_back(points[i++]);
     return out;

@@ -8,6 +8,7 @@
 
 #include "calc/shown_text.h"
 #include "domain/tax_engine.h"
+#include "domain/tax_law.h"
 
 namespace quorvale::whatif {
 
@@ -30,7 +31,7 @@ struct Point {
     // for line 19 the change for one more person, in dollars.
     double marginal = 0;
     double average = 0;  // the tax in percent of AGI; 0 without a positive AGI
-    int band = -1;       // 0 to 3, the band of the rate schedule; -1 without a schedule
+    int band = -1;       // the band of the rate schedule from 0 (1990: 0 to 3); -1 without one
 };
 
 // The most values one sweep computes.
@@ -42,7 +43,9 @@ std::optional<std::string> sweepProblem(double from, double to, double step);
 // The number of values from `from` to `to` inclusive by `step` (step > 0, from <= to), at most
 // kMostSweepPoints + 1 (any larger count is told by sweepProblem).
 long sweepCount(double from, double to, double step);
-std::vector<Point> sweep(const TaxReturn& base, int line, double from, double to, double step);
+// Under `law`: the 1990 law, or a reform of it.
+std::vector<Point> sweep(const TaxReturn& base, int line, double from, double to, double step,
+                         const TaxLaw& law = kTaxLaw1990);
 
 // The values of the line inside the sweep's range where the slope of the tax changes: the band
 // limits, the first dollar of taxable income, the floors of lines 9 and 16, the switch between
@@ -52,11 +55,13 @@ std::vector<Point> sweep(const TaxReturn& base, int line, double from, double to
 // are fitted and met, to a cent (a turn within five cents of a whole dollar is put on it, as the
 // engine's singles blur the last cents). None for line 19 (whole persons) and line 12 (whose
 // tenth moves in whole dollars, a step at every ten).
-std::vector<double> slopeChanges(const TaxReturn& base, int line, const std::vector<Point>& points);
+std::vector<double> slopeChanges(const TaxReturn& base, int line, const std::vector<Point>& points,
+                                 const TaxLaw& law = kTaxLaw1990);
 // The points with one more at each slope change, in order of the value, so that the table and
 // the chart turn where the tax does.
 std::vector<Point> withSlopeChanges(const TaxReturn& base, int line,
-                                    const std::vector<Point>& points);
+                                    const std::vector<Point>& points,
+                                    const TaxLaw& law = kTaxLaw1990);
 
 // The name of the line for the chart's axis: its label on the form, without the leaders and
 // dollar signs ("1. Wages, Salary and Business Income").
@@ -68,7 +73,8 @@ struct BandMark {
     double value = 0;
     double limit = 0;
 };
-std::vector<BandMark> bandMarks(const TaxReturn& base, int line, const std::vector<Point>& points);
+std::vector<BandMark> bandMarks(const TaxReturn& base, int line, const std::vector<Point>& points,
+                                const TaxLaw& law = kTaxLaw1990);
 
 // The table: a heading line, then one line per point, columns aligned on the right.
 std::string table(const std::vector<Point>& points, int line);

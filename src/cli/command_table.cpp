@@ -1,7 +1,9 @@
 #include "cli/command_table.h"
 
 #include "cli/case_view_commands.h"
+#include "cli/law_command.h"
 #include "cli/options.h"
+#include "cli/tables_command.h"
 #include "cli/taxsim_command.h"
 #include "cli/transfer_commands.h"
 #include "cli/whatif_command.h"
@@ -10,7 +12,8 @@ namespace quorvale {
 
 const std::vector<const Command*>& subcommands() {
     static const std::vector<const Command*> table = {
-        &taxsimEntry(), &whatifEntry(), &exportEntry(), &importEntry(), &showEntry(), &listEntry()};
+        &taxsimEntry(), &whatifEntry(), &exportEntry(), &importEntry(),
+        &showEntry(),   &listEntry(),   &lawEntry(),    &tablesEntry()};
     return table;
 }
 

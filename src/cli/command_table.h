@@ -12,7 +12,7 @@ namespace quorvale {
 // The program's own row (no name; main() runs it), with the subcommands' usage and list in
 // its help.
 const Command& programEntry();
-// The subcommands: taxsim, whatif, export, import, show, list.
+// The subcommands: taxsim, whatif, export, import, show, list, law, tables.
 const std::vector<const Command*>& subcommands();
 // The subcommand of that name, or null.
 const Command* findSubcommand(std::string_view name);

@@ -24,6 +24,7 @@
 #include "calc/taxsim.h"
 #include "cli/command_line.h"
 #include "cli/provenance.h"
+#include "cli/reform_option.h"
 #include "domain/tool_files.h"
 
 namespace quorvale {
@@ -340,8 +341,14 @@ inline bool shortWholeNumber(std::string_view text, double& value) {
 
 class Run {
 public:
-    Run(std::istream& in, std::ostream& out, bool provenance, taxsim::Precision precision)
-        : reader_(in), out_(out), provenance_(provenance), precision_(precision) {}
+    Run(std::istream& in, std::ostream& out, bool provenance, taxsim::Precision precision,
+        const TaxLaw& law = kTaxLaw1990, std::string provenanceText = provenanceLine())
+        : reader_(in),
+          out_(out),
+          provenance_(provenance),
+          precision_(precision),
+          law_(law),
+          provenanceText_(std::move(provenanceText)) {}
 
     // Writes what the rows so far have given; on a failure the run stops after the row.
     void flushWhileWaiting() {
@@ -364,7 +371,7 @@ private:
         if (!reader_.next(fields_))
             throw inputError("the input is empty: a header row of column names comes first");
         const Header header = readHeader(fields_, reader_.line());
-        if (provenance_) buffer_ += provenanceLine() + "\r\n";
+        if (provenance_) buffer_ += provenanceText_ + "\r\n";
         long rowNo = 0;
         double idtl = 0;
         taxsim::Row row;
@@ -376,7 +383,7 @@ private:
                 idtl = row[taxsim::Idtl];
                 if (idtl != 5) writeHeader(idtl == 2);
             }
-            const taxsim::Results results = taxsim::computeRow(row, precision_);
+            const taxsim::Results results = taxsim::computeRow(row, precision_, law_);
             if (idtl == 5)
                 appendReport(buffer_, row, results, dollarMore(row));
             else
@@ -406,7 +413,7 @@ private:
             more[taxsim::Pwages] += share;
             more[taxsim::Swages] += 1 - share;
         }
-        return taxsim::computeRow(more, precision_);
+        return taxsim::computeRow(more, precision_, law_);
     }
 
     void writeHeader(bool detail) {
@@ -476,6 +483,8 @@ private:
     std::ostream& out_;
     bool provenance_;
     taxsim::Precision precision_;
+    const TaxLaw& law_;
+    std::string provenanceText_;
     bool outputFailed_ = false;
     std::vector<std::string_view> fields_;
     std::string buffer_;
@@ -514,6 +523,7 @@ private:
 
 struct TaxsimArgs {
     std::optional<std::string> provenance;
+    std::optional<std::string> reform;
     bool single = false;
     std::vector<std::string> files;
 };
@@ -532,12 +542,14 @@ int runRows(const TaxsimArgs& a, CommandIo& io) {
         if (!opened) throw inputError(cannotOpen(file, lastSystemReason()));
         input = &opened;
     }
+    std::optional<LoadedReform> reform;
+    if (a.reform) reform.emplace(loadReform(*a.reform));
     if (a.provenance) {
         errno = 0;
         // Under the rules of every file a tool writes: no other user's link, private, in place
         // only when complete.
         OutputFile p(*a.provenance);
-        if (p.ok()) p.stream() << provenanceLine() << "\n";
+        if (p.ok()) p.stream() << provenanceWith(reform) << "\n";
         if (!p.ok() || !p.commit()) throw runFailure(cannotWrite(*a.provenance, p.reason()));
     }
     const taxsim::Precision precision =
@@ -553,7 +565,7 @@ int runRows(const TaxsimArgs& a, CommandIo& io) {
         waitingStream.rdbuf(waiting.get());
         input = &waitingStream;
     }
-    Run run(*input, io.out, !a.provenance, precision);
+    Run run(*input, io.out, !a.provenance, precision, lawOf(reform), provenanceWith(reform));
     running = &run;
     errno = 0;
     if (!run.all()) throw runFailure(cannotWrite("standard output", lastSystemReason()));
@@ -592,13 +604,18 @@ row. State columns are 0. Computed in double precision, rates for one more cent.
 )";
         c.footer =
             R"(Exit status: 0 done; 1 the output or the provenance file could not be written; 2 a bad
-argument, an unreadable input, or a bad row (the message names the row and the column; the
-rows before it have been written).
+argument, an unreadable input or reform file, a refused reform (the message names the
+parameter), or a bad row (the message names the row and the column; the rows before it have
+been written).
 )";
         c.options = {
             flagOption("--single", &TaxsimArgs::single,
                        "compute in the single precision of the screens (line 21 of a case "
                        "typed on the screens is its v28), marginal rates over 100 dollars"),
+            valueOption("--reform", "FILE", &TaxsimArgs::reform,
+                        "compute under the law of a reform file (JSON, see 'quorvale law'); "
+                        "the provenance line names it and its SHA-256",
+                        Values::Files),
             valueOption("--provenance", "FILE", &TaxsimArgs::provenance,
                         "write the \"# quorvale <version>\" line into FILE instead of as the "
                         "first line of the output",

@@ -11,6 +11,7 @@
 #include "cli/command_line.h"
 #include "cli/password_source.h"
 #include "cli/provenance.h"
+#include "cli/reform_option.h"
 #include "cli/terminal_charset.h"
 #include "domain/case_file.h"
 #include "domain/line_rules.h"
@@ -28,6 +29,7 @@ struct WhatifArgs {
     std::string file = kCaseFileName;
     std::optional<std::string> svgFile;
     bool chart = false;
+    std::optional<std::string> reform;
 };
 
 // The sweep asked for.
@@ -38,6 +40,7 @@ struct Arguments {
     std::string file = kCaseFileName;
     std::optional<std::string> svgFile;
     bool chart = false;
+    std::optional<std::string> reform;
 };
 
 int wholeArgument(const std::string& option, const std::string& text) {
@@ -79,6 +82,7 @@ Arguments parse(const WhatifArgs& given) {
     a.file = given.file;
     a.svgFile = given.svgFile;
     a.chart = given.chart;
+    a.reform = given.reform;
     if (given.caseNo) a.caseNo = wholeArgument("--case", *given.caseNo);
     if (given.line) a.line = wholeArgument("--line", *given.line);
     if (given.from) a.from = numberValue("--from", *given.from);
@@ -120,7 +124,10 @@ CaseFile openForReading(const std::string& path) {
 int sweepCase(const Arguments& a, std::ostream& out) {
     // Nothing waits under the lock: the file is looked at, the password asked for and the chart
     // opened first; the two records are read under the shared lock, which goes before anything
-    // is computed or written.
+    // is computed or written. A reform is read and checked before all that.
+    std::optional<LoadedReform> reform;
+    if (a.reform) reform.emplace(loadReform(*a.reform));
+    const TaxLaw& law = lawOf(reform);
     if (openForReading(a.file).countRecords() < 1)
         throw runFailure(a.file + " holds no password and no cases");
     const std::string word = obtainPassword(a.file);
@@ -163,8 +170,8 @@ int sweepCase(const Arguments& a, std::ostream& out) {
     }
 
     // The sweep's values, and the values between them where the tax turns.
-    const std::vector<whatif::Point> points =
-        whatif::withSlopeChanges(base, a.line, whatif::sweep(base, a.line, a.from, a.to, a.step));
+    const std::vector<whatif::Point> points = whatif::withSlopeChanges(
+        base, a.line, whatif::sweep(base, a.line, a.from, a.to, a.step, law), law);
     // The name as the terminal shows it (no control character gets through), and in UTF-8 in
     // the chart.
     const auto titleWith = [&](const std::string& name) {
@@ -175,9 +182,9 @@ int sweepCase(const Arguments& a, std::ostream& out) {
     };
     const Charset charset = terminalCharset();
     const std::string title = titleWith(shownCp437(tc.taxpayerName, charset));
-    out << provenanceLine() << "\n# " << title << "\n" << whatif::table(points, a.line);
+    out << provenanceWith(reform) << "\n# " << title << "\n" << whatif::table(points, a.line);
     const std::vector<whatif::BandMark> marks = a.chart || chart
-                                                    ? whatif::bandMarks(base, a.line, points)
+                                                    ? whatif::bandMarks(base, a.line, points, law)
                                                     : std::vector<whatif::BandMark>{};
     if (a.chart) out << "\n" << whatif::textChart(points, marks, a.line, title, charset);
     errno = 0;
@@ -216,7 +223,7 @@ terminal, is asked for there. The age and blindness increase is not kept in the 
 counts as 0.
 
 Exit status: 0 done; 1 the case file cannot be read, the password is wrong or missing, the
-case is damaged, or the chart cannot be written; 2 a bad argument.
+case is damaged, or the chart cannot be written; 2 a bad argument or reform file.
 )";
         std::vector<std::string> lines;
         for (int line : typedLines()) lines.push_back(std::to_string(line));
@@ -237,6 +244,10 @@ case is damaged, or the chart cannot be written; 2 a bad argument.
             flagOption("--chart", &WhatifArgs::chart,
                        "also draw the chart in the terminal after the table, 80 columns wide "
                        "(braille dots, or plain ASCII where the locale is not UTF-8)"),
+            valueOption("--reform", "FILE", &WhatifArgs::reform,
+                        "compute under the law of a reform file (JSON, see 'quorvale law'); "
+                        "the provenance line names it and its SHA-256",
+                        Values::Files),
         };
         for (std::size_t i = 0; i < 5; ++i) c.options[i].required = true;
         // The synopsis and the help name the line L; the completions offer its values.

@@ -5,6 +5,7 @@
 // and the credits are built from these records. Only standard headers: the engine's header
 // includes this one.
 #include <array>
+#include <cstddef>
 
 namespace quorvale {
 
@@ -32,6 +33,11 @@ constexpr FilingStatus filingStatusOf(float stored) {
         if (stored == static_cast<float>(s)) return static_cast<FilingStatus>(s);
     return stored > 1 ? FilingStatus::Unknown : FilingStatus::None;
 }
+
+// The most rates a law may have, and so the most bands of a schedule: one per rate, and above the
+// top rate's start the surtax's band and the band where it recaptures the exemptions.
+inline constexpr std::size_t kMaxRates = 8;
+inline constexpr std::size_t kMaxBands = kMaxRates + 2;
 
 // A value for each filing status, in the order of the statuses.
 template <class T>
@@ -66,12 +72,14 @@ struct Law {
         double married;
         double unmarried;
     } ageBlindAmount;
-    // The rates, lowest first, and for each status the amount where the second rate begins.
-    std::array<double, 2> rates;
-    ByStatus<std::array<double, 1>> bracketLimit;
+    // The rates, lowest first (rateCount of them), and for each status the amounts where the
+    // second and each later rate begin (one fewer).
+    std::array<double, kMaxRates> rates;
+    std::size_t rateCount;
+    ByStatus<std::array<double, kMaxRates - 1>> bracketLimit;
     // The surtax on taxable income above its start recaptures first the benefit of the lower
-    // rate (surtaxBandRecapture) and then, above that band, top rate x exemptionAmount for each
-    // person claimed.
+    // rates (surtaxBandRecapture) and then, above that band, top rate x exemptionAmount for each
+    // person claimed. The start lies at or above the top rate's limit.
     double surtaxRate;
     ByStatus<double> surtaxStart;
     ByStatus<double> surtaxBandRecapture;
@@ -140,6 +148,7 @@ inline constexpr Law kLaw1990{
     .standardDeduction = {.joint = 5450, .single = 3250, .separate = 2725, .head = 4750},
     .ageBlindAmount = {.married = 650, .unmarried = 800},
     .rates = {0.15, 0.28},
+    .rateCount = 2,
     .bracketLimit = {.joint = {32450}, .single = {19450}, .separate = {16225}, .head = {26050}},
     .surtaxRate = 0.05,
     .surtaxStart = {.joint = 78400, .single = 47050, .separate = 39200, .head = 67200},
@@ -181,6 +190,12 @@ inline constexpr Law kLaw1990{
          .medicalFloorRate = 0.10},
 };
 
+// The classes of AGI the 1990 statistics of income tabulate returns by: below the first edge,
+// from each edge (included) to the next, and from the last edge up. The tables of a reform
+// group returns by them.
+inline constexpr std::array<double, 6> kAgiClassEdges1990 = {10000, 20000,  30000,
+                                                             50000, 100000, 200000};
+
 // --- The schedules the records make --------------------------------------------------------
 
 namespace law {
@@ -196,50 +211,71 @@ constexpr double rate(double x) {
     return static_cast<double>(c) / 1e6;
 }
 
-// The four bands of a status: upper limits of bands 1 to 3 (band 4 has none), the tax at each
-// band's lower limit, and the rate of each band (band 4 adds the exemption recapture).
+// The bands of a status: one per rate, each from its limit to the next, the top rate's ending
+// where the surtax starts; with a surtax, the band where it recaptures the lower rates' benefit
+// (top rate + surtax) and above it the top band (top rate, and the exemptions' recapture). The
+// upper limits of all bands but the last, the tax at each band's lower limit, and each band's
+// rate. Unused places hold 0.
 struct Bands {
-    std::array<double, 3> limits;
-    std::array<double, 4> bases;
-    std::array<double, 4> rates;
+    std::size_t count;
+    // The band above which the exemptions are recaptured, or count when the law has no surtax.
+    std::size_t recaptureBand;
+    std::array<double, kMaxBands - 1> limits;
+    std::array<double, kMaxBands> bases;
+    std::array<double, kMaxBands> rates;
 };
 
+constexpr double topRate(const Law& law) { return law.rates[law.rateCount - 1]; }
+
 constexpr Bands bandsOf(const Law& law, FilingStatus s) {
-    const double low = law.rates[0];
-    const double top = law.rates[1];
-    const double surtaxed = rate(top + law.surtaxRate);
-    const double l1 = law.bracketLimit.of(s)[0];
-    const double l2 = law.surtaxStart.of(s);
-    // The band where the surtax recaptures the lower rate's benefit ends when it is all back.
-    const double l3 =
-        law.surtaxRate > 0 ? cents(l2 + law.surtaxBandRecapture.of(s) / law.surtaxRate) : l2;
-    Bands b{{l1, l2, l3}, {}, {low, top, surtaxed, top}};
-    b.bases[1] = cents(low * l1);
-    b.bases[2] = cents(b.bases[1] + top * (l2 - l1));
-    b.bases[3] = cents(b.bases[2] + surtaxed * (l3 - l2));
+    const std::size_t n = law.rateCount;
+    const double top = topRate(law);
+    Bands b{n, n, {}, {}, {}};
+    for (std::size_t i = 0; i < n; ++i) b.rates[i] = law.rates[i];
+    for (std::size_t i = 0; i + 1 < n; ++i) b.limits[i] = law.bracketLimit.of(s)[i];
+    if (law.surtaxRate > 0) {
+        const double start = law.surtaxStart.of(s);
+        // The band where the surtax recaptures the lower rates' benefit ends when it is all
+        // back.
+        b.limits[n - 1] = start;
+        b.limits[n] = cents(start + law.surtaxBandRecapture.of(s) / law.surtaxRate);
+        b.rates[n] = rate(top + law.surtaxRate);
+        b.rates[n + 1] = top;
+        b.count = n + 2;
+        b.recaptureBand = n + 1;
+    }
+    for (std::size_t i = 1; i < b.count; ++i) {
+        const double lower = i == 1 ? 0 : b.limits[i - 2];
+        b.bases[i] = cents(b.bases[i - 1] + b.rates[i - 1] * (b.limits[i - 1] - lower));
+    }
     return b;
 }
 
-// Above band 3 the exemptions are recaptured: the top rate of each exemption, per person.
+// Above the surtax's band the exemptions are recaptured: the top rate of each exemption, per
+// person.
 constexpr double recapturePerPerson(const Law& law) {
-    return cents(law.rates[1] * law.exemptionAmount);
+    return cents(topRate(law) * law.exemptionAmount);
 }
 
 }  // namespace law
 
 // The 1990 schedules as they are printed: the records make exactly these.
+static_assert(law::bandsOf(kLaw1990, FilingStatus::MarriedJointly).count == 4);
+static_assert(law::bandsOf(kLaw1990, FilingStatus::MarriedJointly).recaptureBand == 3);
+static_assert(law::bandsOf(kLaw1990, FilingStatus::MarriedJointly).limits[0] == 32450);
+static_assert(law::bandsOf(kLaw1990, FilingStatus::MarriedJointly).limits[1] == 78400);
 static_assert(law::bandsOf(kLaw1990, FilingStatus::MarriedJointly).limits[2] == 162770);
 static_assert(law::bandsOf(kLaw1990, FilingStatus::Single).limits[2] == 97620);
 static_assert(law::bandsOf(kLaw1990, FilingStatus::MarriedSeparately).limits[2] == 123570);
 static_assert(law::bandsOf(kLaw1990, FilingStatus::HeadOfHousehold).limits[2] == 134930);
 static_assert(law::bandsOf(kLaw1990, FilingStatus::MarriedJointly).bases ==
-              std::array<double, 4>{0, 4867.50, 17733.50, 45575.60});
+              std::array<double, kMaxBands>{0, 4867.50, 17733.50, 45575.60});
 static_assert(law::bandsOf(kLaw1990, FilingStatus::Single).bases ==
-              std::array<double, 4>{0, 2917.50, 10645.50, 27333.60});
+              std::array<double, kMaxBands>{0, 2917.50, 10645.50, 27333.60});
 static_assert(law::bandsOf(kLaw1990, FilingStatus::MarriedSeparately).bases ==
-              std::array<double, 4>{0, 2433.75, 8866.75, 36708.85});
+              std::array<double, kMaxBands>{0, 2433.75, 8866.75, 36708.85});
 static_assert(law::bandsOf(kLaw1990, FilingStatus::HeadOfHousehold).bases ==
-              std::array<double, 4>{0, 3907.50, 15429.50, 37780.40});
+              std::array<double, kMaxBands>{0, 3907.50, 15429.50, 37780.40});
 static_assert(law::bandsOf(kLaw1990, FilingStatus::Single).rates[2] == 0.33);
 static_assert(law::recapturePerPerson(kLaw1990) == 574);
 

@@ -34,14 +34,14 @@ struct ScheduleTax {
     if (!schedule) return std::nullopt;
     const double ti = taxableIncome;
     // An income that is no number at all falls through to the top band, like a huge one.
-    const std::size_t b = std::size_t{!(ti <= schedule->bands[0].upperLimit)} +
-                          std::size_t{!(ti <= schedule->bands[1].upperLimit)} +
-                          std::size_t{!(ti <= schedule->bands[2].upperLimit)};
+    std::size_t b = 0;
+    for (std::size_t i = 0; i + 1 < schedule->bandCount; ++i)
+        b += std::size_t{!(ti <= schedule->bands[i].upperLimit)};
     const RateBand& band = schedule->bands[b];
     ScheduleTax result{std::nullopt, band.ratePercent, &band};
     if (b == 0 && !(ti > 0)) return result;
     const float tax = toSingle(band.rate * ti + band.adjustment);
-    if (b < 3) {
+    if (b != schedule->recaptureBand) {
         result.tax = tax;
         return result;
     }
@@ -83,14 +83,13 @@ template <class T>
     if (!schedule) return std::nullopt;
     const law::Bands& exact = law.exactBands[static_cast<std::size_t>(filingStatus) - 1];
     const T ti = taxableIncome;
-    const std::size_t b = std::size_t{!(ti <= exact.limits[0])} +
-                          std::size_t{!(ti <= exact.limits[1])} +
-                          std::size_t{!(ti <= exact.limits[2])};
+    std::size_t b = 0;
+    for (std::size_t i = 0; i + 1 < exact.count; ++i) b += std::size_t{!(ti <= exact.limits[i])};
     ExactScheduleTax<T> result{std::nullopt, &schedule->bands[b]};
     if (b == 0 && !(ti > 0)) return result;
     const T lower = b == 0 ? T{0} : static_cast<T>(exact.limits[b - 1]);
     T tax = static_cast<T>(exact.bases[b]) + static_cast<T>(exact.rates[b]) * (ti - lower);
-    if (b == 3)
+    if (b == exact.recaptureBand)
         tax += std::min(static_cast<T>(law.law.surtaxRate) * (ti - lower),
                         static_cast<T>(schedule->recapturePerPerson) * exemptionPersons);
     result.tax = tax;

@@ -4,6 +4,7 @@
 // band, and the part that takes back the exemptions (v20). The three add up to the schedule's
 // tax (line 21, v28). Pure and allocation-free; double precision, unrounded.
 #include <algorithm>
+#include <cstddef>
 
 #include "domain/law1990.h"
 
@@ -28,13 +29,17 @@ constexpr SurtaxSplit surtaxSplit(FilingStatus status, double taxableIncome, dou
                                   const Law& law = kLaw1990) {
     SurtaxSplit s;
     if (!(taxableIncome > 0) || !isFilingStatus(status)) return s;
-    const double limit = law.bracketLimit.of(status)[0];
-    s.regularTax = law.rates[0] * std::min(taxableIncome, limit) +
-                   law.rates[1] * std::max(taxableIncome - limit, 0.0);
+    const std::size_t n = law.rateCount;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double lower = i == 0 ? 0 : law.bracketLimit.of(status)[i - 1];
+        const double upper = i + 1 < n ? law.bracketLimit.of(status)[i] : taxableIncome;
+        s.regularTax += law.rates[i] * std::max(std::min(taxableIncome, upper) - lower, 0.0);
+    }
+    if (!(law.surtaxRate > 0)) return s;
     const double start = law.surtaxStart.of(status);
     const double end = bandRecaptureEnd(status, law);
     s.bandRecapture = law.surtaxRate * std::clamp(taxableIncome - start, 0.0, end - start);
-    const double cap = law.rates[1] * law.exemptionAmount * std::max(persons, 0.0);
+    const double cap = law::topRate(law) * law.exemptionAmount * std::max(persons, 0.0);
     s.exemptionSurtax = std::min(law.surtaxRate * std::max(taxableIncome - end, 0.0), cap);
     return s;
 }

@@ -85,21 +85,24 @@ struct RateBand {
 
 struct RateSchedule {
     std::string_view name;
-    std::array<RateBand, 4> bands;
-    // Above band 3 the exemptions are recaptured: the surtax on the income above band 3, as
-    // recaptureRate x income + recaptureAdjustment, but at most recapturePerPerson per person.
+    std::array<RateBand, kMaxBands> bands;  // bandCount of them
+    std::size_t bandCount;
+    // In the band recaptureBand (the last, or none: bandCount) the exemptions are recaptured:
+    // the surtax on the income in it, as recaptureRate x income + recaptureAdjustment, but at
+    // most recapturePerPerson per person.
+    std::size_t recaptureBand;
     double recaptureRate;
     double recaptureAdjustment;
     double recapturePerPerson;
 };
 
-// Where the texts of a law's bands are held (statuses 1 to 4, bands 1 to 4): the schedules of
+// Where the texts of a law's bands are held (statuses 1 to 4, each band): the schedules of
 // a TaxLaw view them, so they must live as long as it does.
 struct BandTexts {
     FixedText begins, ends, description;
 };
 struct LawTexts {
-    std::array<std::array<BandTexts, 4>, 4> bands;
+    std::array<std::array<BandTexts, kMaxBands>, 4> bands;
 };
 
 struct TaxLaw {
@@ -125,10 +128,11 @@ namespace law {
 inline constexpr std::array<std::string_view, 4> kScheduleNames = {
     "Married Filing Jointly", "Single Filer", "Married Filing Separately", "Head of Household"};
 
-constexpr std::array<BandTexts, 4> bandTextsOf(const Law& law, FilingStatus status) {
+constexpr std::array<BandTexts, kMaxBands> bandTextsOf(const Law& law, FilingStatus status) {
     const Bands b = bandsOf(law, status);
-    std::array<BandTexts, 4> texts{};
-    for (std::size_t i = 0; i < 4; ++i) {
+    std::array<BandTexts, kMaxBands> texts{};
+    const std::size_t last = b.count - 1;
+    for (std::size_t i = 0; i < b.count; ++i) {
         const double lower = i == 0 ? 0 : b.limits[i - 1];
         const int percent = static_cast<int>(rounded(b.rates[i] * 100));
         BandTexts& t = texts[i];
@@ -139,12 +143,12 @@ constexpr std::array<BandTexts, 4> bandTextsOf(const Law& law, FilingStatus stat
         } else {
             t.begins.add("$").grouped(rounded(lower));
         }
-        if (i < 3) {
+        if (i < last) {
             t.ends.add("$").grouped(rounded(b.limits[i]));
         } else {
             t.ends.add(" [No limit]");
         }
-        if (i == 1 || i == 2) {
+        if (i > 0 && i < last) {
             // The base with its cents, right-aligned in 15 columns.
             const FixedText base = dollarsAndCents(b.bases[i]);
             t.description.blanks(base.size < 15 ? 15 - base.size : 0)
@@ -153,7 +157,7 @@ constexpr std::array<BandTexts, 4> bandTextsOf(const Law& law, FilingStatus stat
                 .grouped(percent)
                 .add("% of amount over $")
                 .grouped(rounded(lower));
-        } else if (i == 3) {
+        } else if (i > 0) {
             // The top band names its base in whole dollars.
             t.description.add("$")
                 .grouped(rounded(b.bases[i]))
@@ -161,37 +165,41 @@ constexpr std::array<BandTexts, 4> bandTextsOf(const Law& law, FilingStatus stat
                 .grouped(percent)
                 .add("% of Amt over $")
                 .grouped(rounded(lower))
-                .add(" +Recapture Exmptns");
+                .add(b.recaptureBand == i ? " +Recapture Exmptns" : "");
         }
     }
     return texts;
 }
 
 constexpr RateSchedule scheduleOf(const Law& law, FilingStatus status,
-                                  const std::array<BandTexts, 4>& texts) {
+                                  const std::array<BandTexts, kMaxBands>& texts) {
     const Bands b = bandsOf(law, status);
     RateSchedule s{kScheduleNames[static_cast<std::size_t>(status) - 1],
                    {},
+                   b.count,
+                   b.recaptureBand,
                    law.surtaxRate,
                    0,
                    recapturePerPerson(law)};
-    for (std::size_t i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < b.count; ++i) {
         const double lower = i == 0 ? 0 : b.limits[i - 1];
-        // Bands 1 and 2 hold their rates as singles.
-        const double r = i < 2 ? single(b.rates[i]) : b.rates[i];
+        // The bands of the rates hold their rates as singles.
+        const bool ofTheRates = i < law.rateCount;
+        const double r = ofTheRates ? single(b.rates[i]) : b.rates[i];
         double adjustment = cents(b.bases[i] - r * lower);
-        if (i < 2) adjustment = single(adjustment);
-        s.bands[i] = RateBand{
-            i < 3 ? static_cast<float>(b.limits[i]) : std::numeric_limits<float>::infinity(),
-            b.bases[i],
-            r,
-            adjustment,
-            static_cast<int>(rounded(b.rates[i] * 100)),
-            texts[i].begins.view(),
-            texts[i].ends.view(),
-            texts[i].description.view()};
+        if (ofTheRates) adjustment = single(adjustment);
+        s.bands[i] = RateBand{i + 1 < b.count ? static_cast<float>(b.limits[i])
+                                              : std::numeric_limits<float>::infinity(),
+                              b.bases[i],
+                              r,
+                              adjustment,
+                              static_cast<int>(rounded(b.rates[i] * 100)),
+                              texts[i].begins.view(),
+                              texts[i].ends.view(),
+                              texts[i].description.view()};
     }
-    s.recaptureAdjustment = -cents(s.recaptureRate * b.limits[2]);
+    if (b.recaptureBand < b.count)
+        s.recaptureAdjustment = -cents(s.recaptureRate * b.limits[b.recaptureBand - 1]);
     return s;
 }
 

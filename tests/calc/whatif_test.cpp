@@ -12,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "calc/reform.h"
 #include "cli/whatif_command.h"
 #include "domain/tax_case.h"
 #include "screens/store/store_fixtures.h"
@@ -424,6 +425,39 @@ TEST_F(WhatifCommand, BadArgumentsAndRefusals) {
         EXPECT_NE(o.err.find("set QUORVALE_PASSWORD"), std::string::npos) << o.err;
     }
     EXPECT_NE(whatifRun({"--help"}).out.find("Usage: quorvale whatif"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quorvale
+
+namespace quorvale {
+namespace {
+
+TEST(Whatif, UnderTheNineteenNinetyOneRatesTheWagesCrossFifteenTwentyEightThirtyOne) {
+    const reform::Parsed parsed = reform::parseReform(
+        R"({"rates": [0.15, 0.28, 0.31], "bracketLimit": {"joint": [32450, 78400],
+            "single": [19450, 47050], "separate": [16225, 39200], "head": [26050, 67200]},
+            "surtaxRate": 0})");
+    ASSERT_TRUE(parsed.law) << parsed.problem;
+    const auto law = reform::engineLawOf(*parsed.law);
+    const std::vector<whatif::Point> points =
+        whatif::sweep(singleFiler(), 1, 0, 150000, 50, law->taxLaw);
+    struct Step {
+        double wages, rate;
+    };
+    // Taxable income is 5,300 below the wages: 31% from 47,050 taxable on, with no bubble and
+    // no recapture above it.
+    for (const Step& s : {Step{5300, 15}, Step{24650, 15}, Step{24750, 28}, Step{52250, 28},
+                          Step{52350, 31}, Step{114400, 31}, Step{150000, 31}})
+        EXPECT_NEAR(at(points, s.wages).marginal, s.rate, 0.02) << s.wages;
+    // 100,000 taxable: 10,645.50 + 31% of 52,950.
+    EXPECT_EQ(at(points, 105300).tax, 27060);
+    // The band limits marked are the reform's: 19,450 and 47,050 taxable.
+    const std::vector<whatif::BandMark> marks =
+        whatif::bandMarks(singleFiler(), 1, points, law->taxLaw);
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_EQ(marks[0].limit, 19450);
+    EXPECT_EQ(marks[1].limit, 47050);
 }
 
 }  // namespace

@@ -37,8 +37,11 @@ grep -qF "row 1 (taxsimid 7, line 2), column bogus" err.txt || { echo "FAIL bogu
 
 [[ "$("$quorvale" taxsim --version)" == "quorvale 3.1.0" ]] || { echo "FAIL taxsim --version"; fail=1; }
 [[ "$("$quorvale" --version)" == "quorvale 3.1.0" ]] || { echo "FAIL --version"; fail=1; }
-"$quorvale" --help | grep -q "quorvale taxsim" || { echo "FAIL --help: no taxsim"; fail=1; }
-"$quorvale" --help | grep -q "quorvale whatif" || { echo "FAIL --help: no whatif"; fail=1; }
+# Read whole first: grep -q leaves at the first match, and the rest of the text would meet a
+# closed pipe.
+help=$("$quorvale" --help)
+grep -q "quorvale taxsim" <<<"$help" || { echo "FAIL --help: no taxsim"; fail=1; }
+grep -q "quorvale whatif" <<<"$help" || { echo "FAIL --help: no whatif"; fail=1; }
 
 # whatif without a case file: status 1; with a bad argument: status 2.
 status=0
