@@ -1,17 +1,25 @@
 #include "cli/taxsim_command.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -22,6 +30,7 @@
 #include "calc/number_field.h"
 #include "calc/taxsim.h"
 #include "calc/taxsim_output.h"
+#include "calc/work_pool.h"
 #include "cli/command_line.h"
 #include "cli/provenance.h"
 #include "domain/tool_files.h"
@@ -104,78 +113,109 @@ inline bool shortWholeNumber(std::string_view text, double& value) {
     return true;
 }
 
-class Run {
+// A bad row, found where its number within its chunk is all that is known: the message is
+// "row " + its number + `rest`.
+struct RowError {
+    long rowInChunk;
+    std::string rest;
+};
+
+// A block of memory read as a stream, without a copy.
+class MemoryInput : public std::streambuf {
 public:
-    Run(std::istream& in, std::ostream& out, bool provenance, taxsim::Precision precision)
-        : reader_(in), out_(out), provenance_(provenance), precision_(precision) {}
-
-    // Writes what the rows so far have given; on a failure the run stops after the row.
-    void flushWhileWaiting() {
-        if (!buffer_.empty() && !flush()) outputFailed_ = true;
+    explicit MemoryInput(std::string_view text) {
+        char* p = const_cast<char*>(text.data());
+        setg(p, p, p + text.size());
     }
+};
 
-    // Throws CommandError or CsvError, after the rows before the bad one are written; returns
-    // false when the output failed.
-    bool all() {
+// Whole records of the input and the line the first begins on.
+struct Chunk {
+    std::string text;
+    long firstLine = 1;
+    // No record ends within the text and it is longer than any record may be: its reading must
+    // fail.
+    bool overlong = false;
+    std::string output;  // a buffer for the output, empty
+};
+
+// What a chunk gives: the output of its rows up to the first bad one, and the failure.
+struct ChunkOutput {
+    std::string text;
+    std::string input;  // the chunk's text, given back to be used again
+    long rows = 0;
+    std::optional<RowError> rowError;
+    std::exception_ptr error;
+};
+
+// The rows of the input, as far as the header and the first row have set them.
+struct RunSettings {
+    std::optional<Header> header;
+    std::optional<double> idtl;  // of the first row: it chooses the output of every row
+    bool provenance = false;
+    taxsim::Precision precision = taxsim::Precision::Double;
+};
+
+class ChunkRows {
+public:
+    // Reads `chunk` (for the first chunks, whose settings are not yet complete, they are
+    // completed here).
+    ChunkRows(const Chunk& chunk, RunSettings& settings)
+        : memory_(chunk.text),
+          stream_(&memory_),
+          reader_(stream_, chunk.firstLine),
+          settings_(settings) {}
+
+    void read(ChunkOutput& out, bool overlong) {
         try {
-            return rows();
+            rows(out);
+            if (overlong) throw CsvError(reader_.line() + 1, "a record is longer than 1 MiB", true);
+        } catch (const RowError& e) {
+            out.rowError = e;
         } catch (...) {
-            flush();
-            throw;
+            out.error = std::current_exception();
         }
     }
 
 private:
-    bool rows() {
-        if (!reader_.next(fields_))
-            throw inputError("the input is empty: a header row of column names comes first");
-        const Header header = readHeader(fields_, reader_.line());
-        if (provenance_) buffer_ += provenanceLine() + "\r\n";
-        long rowNo = 0;
-        double idtl = 0;
+    void rows(ChunkOutput& out) {
+        if (!settings_.header) {
+            if (!reader_.next(fields_)) return;
+            settings_.header = readHeader(fields_, reader_.line());
+            if (settings_.provenance) out.text += provenanceLine() + "\r\n";
+        }
+        const Header& header = *settings_.header;
         taxsim::Row row;
         while (reader_.next(fields_)) {
-            ++rowNo;
-            readRow(header, rowNo, row);
-            // The first row chooses the output of every row.
-            if (rowNo == 1) {
-                idtl = row[taxsim::Idtl];
-                if (idtl != 5) writeHeader(idtl == 2);
+            readRow(header, out.rows + 1, row);
+            if (!settings_.idtl) {
+                settings_.idtl = row[taxsim::Idtl];
+                if (*settings_.idtl != 5) out.text += taxsim::outputHeader(*settings_.idtl == 2);
             }
-            const taxsim::Results results = taxsim::computeRow(row, precision_);
-            if (idtl == 5)
-                taxsim::appendReport(buffer_, row, results, taxsim::dollarMore(row, precision_));
+            const taxsim::Results results = taxsim::computeRow(row, settings_.precision);
+            if (*settings_.idtl == 5)
+                taxsim::appendReport(out.text, row, results,
+                                     taxsim::dollarMore(row, settings_.precision));
             else
-                taxsim::appendOutputRow(buffer_, row, results, idtl == 2);
-            if (outputFailed_ || (buffer_.size() >= kFlushAt && !flush())) return false;
+                taxsim::appendOutputRow(out.text, row, results, *settings_.idtl == 2);
+            ++out.rows;
         }
-        if (rowNo == 0) writeHeader(false);
-        return flush();
     }
 
-    static constexpr std::size_t kFlushAt = 1 << 16;
-
-    void writeHeader(bool detail) { buffer_ += taxsim::outputHeader(detail); }
-
-    bool flush() {
-        out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-        buffer_.clear();
-        return static_cast<bool>(out_.flush());
-    }
-
-    // Where a bad row is: "row 3 (taxsimid 103, line 4)". Built only for a message.
-    std::string whereRow(const Header& header, long rowNo) const {
-        std::string where = "row " + std::to_string(rowNo) + " (";
+    // Where a bad row is: "row 3 (taxsimid 103, line 4)", without "row 3".
+    [[noreturn]] void badRow(const Header& header, long rowInChunk, const std::string& what) {
+        std::string where = " (";
         if (header.idField && *header.idField < fields_.size())
             if (readNumberField(fields_[*header.idField]))  // as it was given
                 where += "taxsimid " + shown(trimmedField(fields_[*header.idField])) + ", ";
-        return where + "line " + std::to_string(reader_.line()) + ")";
+        throw RowError{rowInChunk, where + "line " + std::to_string(reader_.line()) + ")" + what};
     }
 
-    void readRow(const Header& header, long rowNo, taxsim::Row& row) {
+    void readRow(const Header& header, long rowInChunk, taxsim::Row& row) {
         if (fields_.size() != header.columns.size())
-            throw inputError(whereRow(header, rowNo) + ": " + std::to_string(fields_.size()) +
-                             " fields, the header has " + std::to_string(header.columns.size()));
+            badRow(header, rowInChunk,
+                   ": " + std::to_string(fields_.size()) + " fields, the header has " +
+                       std::to_string(header.columns.size()));
         row = taxsim::Row{};
         for (std::size_t i = 0; i < fields_.size(); ++i) {
             // Most fields are short whole numbers: read at once, any other through the reader.
@@ -183,16 +223,17 @@ private:
             if (!shortWholeNumber(fields_[i], value)) {
                 const std::optional<double> read = readNumberField(fields_[i]);
                 if (!read || !(std::fabs(*read) <= taxsim::kLargestRowAmount))
-                    throw inputError(whereRow(header, rowNo) + ", column " +
-                                     shown(header.names[i]) + ": " +
-                                     fieldProblem(fields_[i], read));
+                    badRow(header, rowInChunk,
+                           ", column " + shown(header.names[i]) + ": " +
+                               fieldProblem(fields_[i], read));
                 value = *read;
             }
             if (header.columns[i])
                 row[*header.columns[i]] = value;
             else if (value != 0)
-                throw inputError(whereRow(header, rowNo) + ", column " + shown(header.names[i]) +
-                                 ": " + fieldProblem(fields_[i], value));
+                badRow(
+                    header, rowInChunk,
+                    ", column " + shown(header.names[i]) + ": " + fieldProblem(fields_[i], value));
         }
         if (const auto problem = taxsim::checkRow(row)) {
             std::string what = problem->what;
@@ -200,8 +241,8 @@ private:
             if (problem->column == taxsim::TaxsimId && header.idField)
                 what = "taxsimid \"" + shown(trimmedField(fields_[*header.idField])) +
                        "\" is not a whole number";
-            throw inputError(whereRow(header, rowNo) + ", column " +
-                             std::string(taxsim::columnName(problem->column)) + ": " + what);
+            badRow(header, rowInChunk,
+                   ", column " + std::string(taxsim::columnName(problem->column)) + ": " + what);
         }
     }
 
@@ -214,65 +255,317 @@ private:
         return "this calculator does not read the column; a value other than 0 would be ignored";
     }
 
+    MemoryInput memory_;
+    std::istream stream_;
     CsvReader reader_;
-    std::ostream& out_;
-    bool provenance_;
-    taxsim::Precision precision_;
-    bool outputFailed_ = false;
+    RunSettings& settings_;
     std::vector<std::string_view> fields_;
-    std::string buffer_;
 };
 
-// Standard input read straight from its descriptor: before a read that would wait for more
-// input, what the rows so far have given is written out, so that a program that feeds one row
-// at a time and waits for its answer gets it.
-class WaitingInput : public std::streambuf {
+// The input in blocks: a descriptor (standard input, a file) or, for callers that give one, a
+// stream.
+class BlockInput {
 public:
-    WaitingInput(int fd, std::function<void()> beforeWaiting)
-        : fd_(fd), beforeWaiting_(std::move(beforeWaiting)) {}
+    explicit BlockInput(int fd) : fd_(fd) {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+            fileSize_ = static_cast<double>(st.st_size);
+    }
+    explicit BlockInput(std::istream& in) : in_(&in) {}
 
-protected:
-    int_type underflow() override {
-        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    // Whether a read now would wait for more input.
+    bool wouldWait() const {
+        if (in_) return false;
         pollfd ready{fd_, POLLIN, 0};
         int polled;
         do polled = ::poll(&ready, 1, 0);
         while (polled < 0 && errno == EINTR);
-        if (polled == 0) beforeWaiting_();
-        ssize_t n;
-        do n = ::read(fd_, buffer_, sizeof buffer_);
-        while (n < 0 && errno == EINTR);
-        if (n < 0) throw std::ios_base::failure("the input cannot be read");
-        if (n == 0) return traits_type::eof();
-        setg(buffer_, buffer_, buffer_ + n);
-        return traits_type::to_int_type(*gptr());
+        return polled == 0;
+    }
+    // Up to n bytes at `into`; 0 at the end; -1 when the input cannot be read.
+    long read(char* into, std::size_t n) {
+        if (in_) {
+            in_->read(into, static_cast<std::streamsize>(n));
+            if (in_->bad()) return -1;
+            return static_cast<long>(in_->gcount());
+        }
+        ssize_t got;
+        do got = ::read(fd_, into, n);
+        while (got < 0 && errno == EINTR);
+        return static_cast<long>(got);
+    }
+    // The size of a regular file, for the percent of the progress line; 0 for others.
+    double fileSize() const { return fileSize_; }
+
+private:
+    int fd_ = -1;
+    std::istream* in_ = nullptr;
+    double fileSize_ = 0;
+};
+
+// The rows on a pool of threads, chunk by chunk, written in the order of the input. The first
+// chunks (up to the first row, which chooses the output) are read on the calling thread.
+class Run {
+public:
+    Run(BlockInput& in, std::ostream& out, RunSettings settings, unsigned jobs,
+        std::ostream* progress)
+        : in_(in), out_(out), settings_(std::move(settings)), jobs_(jobs), progress_(progress) {}
+
+    ~Run() {
+        stopping_ = true;
+        pool_.reset();  // the chunks in flight end before their outputs go
+    }
+
+    // Throws CommandError or CsvError, after the rows before the bad one are written; returns
+    // false when the output failed.
+    bool all() {
+        started_ = std::chrono::steady_clock::now();
+        bool ended = false;
+        while (!ended) {
+            const bool waiting = in_.wouldWait();
+            if (waiting) {
+                // Whatever records are complete go now, and every answer is written before
+                // the wait.
+                cutChunk(false);
+                if (!drain()) return false;
+            }
+            const std::size_t had = pending_.size();
+            pending_.resize(had + kBlockBytes);
+            const long got = in_.read(pending_.data() + had, kBlockBytes);
+            pending_.resize(had + static_cast<std::size_t>(std::max(got, 0L)));
+            if (got < 0) {
+                if (!drain()) return false;
+                throw CsvError(nextLine_, "the input cannot be read");
+            }
+            bytesRead_ += static_cast<double>(std::max(got, 0L));
+            if (got == 0) {
+                ended = true;
+                cutChunk(true);
+            } else if (pending_.size() >= kChunkBytes) {
+                cutChunk(false);
+            }
+            if (failed_) break;
+        }
+        if (!drain()) return false;
+        if (failed_) std::rethrow_exception(failed_);
+        if (!settings_.header)
+            throw inputError("the input is empty: a header row of column names comes first");
+        if (!settings_.idtl) {
+            out_ << taxsim::outputHeader(false);
+            if (!out_.flush()) return false;
+        }
+        endProgress();
+        return true;
     }
 
 private:
-    int fd_;
-    std::function<void()> beforeWaiting_;
-    char buffer_[1 << 16];
+    static constexpr std::size_t kBlockBytes = std::size_t{1} << 18;
+    static constexpr std::size_t kChunkBytes = std::size_t{1} << 18;
+
+    // The complete records at the start of what is read become a chunk (at the end of the
+    // input, all of it).
+    void cutChunk(bool atEnd) {
+        if (pending_.empty() || failed_) return;
+        std::size_t end = atEnd ? pending_.size() : recordsEnd();
+        bool overlong = false;
+        if (end == 0) {
+            if (pending_.size() <= kCsvMostRecordBytes + 2) return;
+            end = pending_.size();
+            overlong = true;
+        }
+        Chunk chunk;
+        chunk.firstLine = nextLine_;
+        chunk.overlong = overlong;
+        // The text read becomes the chunk's, and what follows its records moves to a spare
+        // buffer: no copy of the records, and no new memory for each chunk.
+        chunk.text = std::move(pending_);
+        pending_ = spare();
+        pending_.assign(chunk.text, end, std::string::npos);
+        chunk.text.resize(end);
+        chunk.output = spare();
+        nextLine_ += static_cast<long>(std::count(chunk.text.begin(), chunk.text.end(), '\n'));
+        give(std::move(chunk));
+    }
+
+    // Where the last record ending in pending_ ends (after its line end), or 0. What is read
+    // always begins at a record, outside quotes.
+    std::size_t recordsEnd() const {
+        const char* p = pending_.data();
+        const std::size_t n = pending_.size();
+        if (!std::memchr(p, '"', n)) {
+            const void* last = ::memrchr(p, '\n', n);
+            return last ? static_cast<std::size_t>(static_cast<const char*>(last) - p) + 1 : 0;
+        }
+        std::size_t end = 0;
+        bool quoted = false;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (p[i] == '"')
+                quoted = !quoted;
+            else if (p[i] == '\n' && !quoted)
+                end = i + 1;
+        }
+        return end;
+    }
+
+    void give(Chunk chunk) {
+        if (jobs_ <= 1 || !settings_.idtl) {
+            // Read here: one job, or the chunks that set the header and the output.
+            if (!drain()) return;
+            ChunkOutput out;
+            out.text = std::move(chunk.output);
+            ChunkRows(chunk, settings_).read(out, chunk.overlong);
+            out.input = std::move(chunk.text);
+            finish(out);
+            return;
+        }
+        if (!pool_) pool_ = std::make_unique<WorkPool>(jobs_);
+        auto task = std::make_shared<std::packaged_task<ChunkOutput()>>(
+            [this, c = std::move(chunk), settings = &settings_]() mutable {
+                ChunkOutput out;
+                out.text = std::move(c.output);
+                if (!stopping_) {
+                    RunSettings copy = *settings;  // complete and no longer changed
+                    ChunkRows(c, copy).read(out, c.overlong);
+                }
+                out.input = std::move(c.text);
+                return out;
+            });
+        inFlight_.push_back(task->get_future());
+        pool_->submit([task] { (*task)(); });
+        // The chunks in flight bound the memory: the oldest is written before another starts.
+        while (inFlight_.size() > jobs_ + jobs_ / 2 + 1 ||
+               (!inFlight_.empty() &&
+                inFlight_.front().wait_for(std::chrono::seconds(0)) == std::future_status::ready))
+            if (!writeFront()) return;
+    }
+
+    bool writeFront() {
+        ChunkOutput out = inFlight_.front().get();
+        inFlight_.pop_front();
+        finish(out);
+        return !failed_ && !outputFailed_;
+    }
+
+    // Every chunk in flight written; false when the output failed.
+    bool drain() {
+        while (!inFlight_.empty() && !failed_ && !outputFailed_) writeFront();
+        if (!outputFailed_ && !out_.flush()) outputFailed_ = true;
+        return !outputFailed_;
+    }
+
+    // The output of a chunk written, and its failure kept for after it.
+    void finish(ChunkOutput& out) {
+        if (failed_ || outputFailed_) return;
+        out_.write(out.text.data(), static_cast<std::streamsize>(out.text.size()));
+        if (!out_) outputFailed_ = true;
+        if (out.rowError)
+            failed_ = std::make_exception_ptr(
+                inputError("row " + std::to_string(rowsDone_ + out.rowError->rowInChunk) +
+                           out.rowError->rest));
+        else if (out.error)
+            failed_ = out.error;
+        rowsDone_ += out.rows;
+        recycle(std::move(out.text));
+        recycle(std::move(out.input));
+        if (failed_ || outputFailed_) {
+            stopping_ = true;
+            out_.flush();
+        }
+        showProgress();
+    }
+
+    // Buffers of chunks written, kept for the next chunks (as many as can be in flight).
+    std::string spare() {
+        if (spares_.empty()) return {};
+        std::string s = std::move(spares_.back());
+        spares_.pop_back();
+        s.clear();
+        return s;
+    }
+    void recycle(std::string s) {
+        if (spares_.size() < 2 * (jobs_ + jobs_ / 2 + 3)) spares_.push_back(std::move(s));
+    }
+
+    void showProgress() {
+        if (!progress_) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastShown_ < std::chrono::milliseconds(250)) return;
+        lastShown_ = now;
+        const double seconds = std::chrono::duration<double>(now - started_).count();
+        char line[128];
+        int n = std::snprintf(line, sizeof line, "\r%ld rows, %.0f rows a second", rowsDone_,
+                              seconds > 0 ? static_cast<double>(rowsDone_) / seconds : 0.0);
+        if (in_.fileSize() > 0 && n > 0 && n < static_cast<int>(sizeof line))
+            n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), ", %.0f%%",
+                               100 * bytesRead_ / in_.fileSize());
+        *progress_ << line << "   " << std::flush;
+        shown_ = true;
+    }
+    void endProgress() {
+        if (progress_ && shown_) *progress_ << "\r" << std::string(60, ' ') << "\r" << std::flush;
+    }
+
+    BlockInput& in_;
+    std::ostream& out_;
+    RunSettings settings_;
+    unsigned jobs_;
+    std::ostream* progress_;
+    std::unique_ptr<WorkPool> pool_;
+    std::deque<std::future<ChunkOutput>> inFlight_;
+    std::atomic<bool> stopping_ = false;
+    std::string pending_;
+    std::vector<std::string> spares_;
+    long nextLine_ = 1;
+    long rowsDone_ = 0;
+    double bytesRead_ = 0;
+    std::exception_ptr failed_;
+    bool outputFailed_ = false;
+    std::chrono::steady_clock::time_point started_, lastShown_;
+    bool shown_ = false;
 };
 
 struct TaxsimArgs {
-    std::optional<std::string> provenance;
+    std::optional<std::string> provenance, jobs;
     bool single = false;
+    bool quiet = false;
     std::vector<std::string> files;
 };
 
+unsigned jobsOf(const std::optional<std::string>& given) {
+    if (!given) return availableCores();
+    const std::string_view text = *given;
+    unsigned n = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (ec != std::errc{} || end != text.data() + text.size() || n < 1 || n > 1024)
+        throw usageError("--jobs " + shown(text) + ": a whole number of threads from 1 to 1024");
+    return n;
+}
+
 int runRows(const TaxsimArgs& a, CommandIo& io) {
     if (a.files.size() > 1) throw usageError("one input file only");
-    std::ifstream opened;
-    std::istream* input = &io.in;
+    const unsigned jobs = jobsOf(a.jobs);
+    int fd = -1;
+    struct Closer {
+        int& fd;
+        ~Closer() {
+            if (fd >= 0) ::close(fd);
+        }
+    } closer{fd};
+    std::optional<BlockInput> input;
     if (!a.files.empty() && a.files.front() != "-") {
         const std::string& file = a.files.front();
         std::error_code ec;
         if (std::filesystem::is_directory(file, ec))
             throw inputError(cannotRead(file, "it is a folder"));
         errno = 0;
-        opened.open(file, std::ios::binary);
-        if (!opened) throw inputError(cannotOpen(file, lastSystemReason()));
-        input = &opened;
+        fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) throw inputError(cannotOpen(file, lastSystemReason()));
+        input.emplace(fd);
+    } else if (&io.in == &std::cin) {
+        // The program's own standard input: each answer is written before a wait.
+        input.emplace(STDIN_FILENO);
+    } else {
+        input.emplace(io.in);
     }
     if (a.provenance) {
         errno = 0;
@@ -282,26 +575,16 @@ int runRows(const TaxsimArgs& a, CommandIo& io) {
         if (p.ok()) p.stream() << provenanceLine() << "\n";
         if (!p.ok() || !p.commit()) throw runFailure(cannotWrite(*a.provenance, p.reason()));
     }
-    const taxsim::Precision precision =
-        a.single ? taxsim::Precision::Single : taxsim::Precision::Double;
-    // The program's own standard input is read so that each answer is written before a wait.
-    std::unique_ptr<WaitingInput> waiting;
-    std::istream waitingStream(nullptr);
-    Run* running = nullptr;
-    if (input == &std::cin) {
-        waiting = std::make_unique<WaitingInput>(STDIN_FILENO, [&running] {
-            if (running) running->flushWhileWaiting();
-        });
-        waitingStream.rdbuf(waiting.get());
-        input = &waitingStream;
-    }
-    Run run(*input, io.out, !a.provenance, precision);
-    running = &run;
+    RunSettings settings;
+    settings.provenance = !a.provenance;
+    settings.precision = a.single ? taxsim::Precision::Single : taxsim::Precision::Double;
+    std::ostream* progress =
+        !a.quiet && &io.err == &std::cerr && ::isatty(STDERR_FILENO) == 1 ? &io.err : nullptr;
+    Run run(*input, io.out, std::move(settings), jobs, progress);
     errno = 0;
     if (!run.all()) throw runFailure(cannotWrite("standard output", lastSystemReason()));
     return kExitDone;
 }
-
 }  // namespace
 
 const Command& taxsimEntry() {
@@ -325,8 +608,9 @@ household, 6 separate) are required; state must be 0; a missing column counts as
 and so does an empty field. Amounts up to 100,000,000,000. transfers and rentpaid are read and
 do not change the federal tax. mtr names the income of the marginal rates: 85 pwages, 86
 swages, 11 both wages, 12 dividends, 14 intrec, 17 otherprop, 56 mortgage, 66 otheritem, 70
-ltcg, 0 none. A line (or a quoted record) longer than 1 MiB is refused (status 2), so memory
-stays within about 16 MiB whatever the input.
+ltcg, 0 none. A line (or a quoted record) longer than 1 MiB is refused (status 2). The rows are
+computed in chunks on --jobs threads and written in their order, the same bytes for any
+number; memory stays within about 64 MiB whatever the input.
 
 Output (idtl of the first row): 0 taxsimid,year,state,fiitax,siitax,fica,frate,srate,ficar,
 tfica; 2 the reference's 48 columns, credits and v10 to v45 added; 5 a text report of each
@@ -338,6 +622,12 @@ argument, an unreadable input, or a bad row (the message names the row and the c
 rows before it have been written).
 )";
         c.options = {
+            valueOption("--jobs", "N", &TaxsimArgs::jobs,
+                        "compute on N threads (default: every processor the program may run "
+                        "on); the output is the same for any N"),
+            flagOption("--quiet", &TaxsimArgs::quiet,
+                       "no progress line on standard error (there is none when standard error "
+                       "is not a terminal)"),
             flagOption("--single", &TaxsimArgs::single,
                        "compute in the single precision of the screens (line 21 of a case "
                        "typed on the screens is its v28), marginal rates over 100 dollars"),
