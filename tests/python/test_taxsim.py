@@ -176,3 +176,32 @@ def test_help_reads_as_documentation():
     for words in ("idtl", "mtr", "precision", "jobs", "ValueError", "counted from 1",
                   "rounded to cents"):
         assert words in text, words
+
+
+def test_the_interpreter_runs_other_threads_while_rows_are_computed():
+    import threading
+    import time
+    from conftest import generated_rows
+    data = generated_rows(1_500_000)
+    counted = [0]
+    stop = threading.Event()
+
+    def count():
+        while not stop.is_set():
+            counted[0] += 1
+
+    counter = threading.Thread(target=count)
+    counter.start()
+    try:
+        time.sleep(0.2)
+        before, start = counted[0], time.perf_counter()
+        time.sleep(0.2)
+        alone = (counted[0] - before) / (time.perf_counter() - start)
+        before, start = counted[0], time.perf_counter()
+        quorvale.taxsim(data, idtl=2, jobs=1)
+        during = (counted[0] - before) / (time.perf_counter() - start)
+    finally:
+        stop.set()
+        counter.join()
+    # Holding the lock, the call would let the counter run only between its Python steps.
+    assert during > 0.3 * alone, (during, alone)
