@@ -5,10 +5,12 @@ set -euo pipefail
 
 # dpkg-dev: dpkg-shlibdeps, which works out the Debian package's dependencies (cpack -G DEB).
 packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libbenchmark-dev libpulse-dev
-          libcsv-dev nlohmann-json3-dev libcli11-dev libssl-dev dpkg-dev)
+          libcsv-dev nlohmann-json3-dev libcli11-dev libssl-dev dpkg-dev python3-dev pybind11-dev
+          python3-pybind11 python3-numpy python3-pandas)
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(tmux locales clang libclang-rt-14-dev cups cups-client cups-bsd printer-driver-cups-pdf
-             poppler-utils pulseaudio pulseaudio-utils sox python3 strace man-db zsh)
+             poppler-utils pulseaudio pulseaudio-utils sox python3 strace man-db zsh time
+             python3-pytest python3-dask python3-distributed)
 fi
 
 missing=()

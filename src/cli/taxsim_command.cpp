@@ -1,18 +1,22 @@
 #include "cli/taxsim_command.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <filesystem>
-#include <fstream>
-#include <functional>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -22,6 +26,8 @@
 #include "calc/csv.h"
 #include "calc/number_field.h"
 #include "calc/taxsim.h"
+#include "calc/taxsim_output.h"
+#include "calc/work_pool.h"
 #include "cli/command_line.h"
 #include "cli/provenance.h"
 #include "cli/reform_option.h"
@@ -91,240 +97,6 @@ Header readHeader(const std::vector<std::string_view>& fields, long line) {
     return h;
 }
 
-// The writers of one output row put their characters at p and return the end; a row takes at
-// most kRowBytes.
-constexpr std::size_t kRowBytes = 1024;
-
-char* putText(char* p, std::string_view text) {
-    std::memcpy(p, text.data(), text.size());
-    return p + text.size();
-}
-
-char* putWhole(char* p, double x) {
-    return std::to_chars(p, p + 24, static_cast<long long>(x)).ptr;
-}
-
-// Two decimals, halves of a cent away from zero; never -0.00.
-char* putAmount(char* p, double x) {
-    if (x == 0) return putText(p, "0.00");  // many columns of a row are 0
-    if (!(std::fabs(x) < 1e15))  // beyond what the input allows; written in full all the same
-        return std::to_chars(p, p + 48, x, std::chars_format::scientific, 6).ptr;
-    const double scaled = x < 0 ? x * -100 + 0.5 : x * 100 + 0.5;
-    auto c = static_cast<unsigned long long>(scaled);
-    if (x < 0 && c > 0) *p++ = '-';
-    char digits[24];
-    char* d = digits + sizeof digits;
-    *--d = static_cast<char>('0' + c % 10);
-    *--d = static_cast<char>('0' + c / 10 % 10);
-    *--d = '.';
-    c /= 100;
-    do {
-        *--d = static_cast<char>('0' + c % 10);
-        c /= 10;
-    } while (c > 0);
-    const auto n = static_cast<std::size_t>(digits + sizeof digits - d);
-    std::memcpy(p, d, n);
-    return p + n;
-}
-
-constexpr char kBasicHeader[] = "taxsimid,year,state,fiitax,siitax,fica,frate,srate,ficar,tfica";
-// The reference's full column set (idtl 2), in its order: its basic columns, credits, v10 to
-// v41, staxbc, v42 to v45.
-constexpr char kDetailHeader[] =
-    ",credits,v10,v11,v12,v13,v14,v15,v16,v17,v18,v19,v20,v21,v22,v23,v24,v25,v26,v27,v28,v29,"
-    "v30,v31,v32,v33,v34,v35,v36,v37,v38,v39,v40,v41,staxbc,v42,v43,v44,v45";
-
-// The values of the idtl 2 columns after tfica: 0 for those with no meaning for 1990 (state
-// tax, later credits and taxes).
-std::array<double, 21> detailValues(const taxsim::Results& r) {
-    return {r.credits, r.v10, r.v11, r.v12, r.v13, r.v14, 0,     0,     r.v17, r.v18, r.v19,
-            r.v20,     0,     0,     0,     r.v24, r.v25, r.v26, r.v27, r.v28, r.v29};
-}
-// v30 to v41, staxbc and v42 to v45.
-constexpr std::string_view kDetailZeros =
-    ",0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00";
-static_assert(kDetailZeros.size() == 17 * 5);
-
-void appendResults(std::string& out, const taxsim::Row& row, const taxsim::Results& r,
-                   bool detail) {
-    char line[kRowBytes];
-    char* p = putWhole(line, row[taxsim::TaxsimId]);
-    p = putText(p, ",1990,0,");
-    p = putAmount(p, r.fiitax);
-    p = putText(p, ",0.00,");
-    p = putAmount(p, r.fica);
-    *p++ = ',';
-    p = putAmount(p, r.frate);
-    p = putText(p, ",0.00,");
-    p = putAmount(p, r.ficar);
-    *p++ = ',';
-    p = putAmount(p, r.tfica);
-    if (detail) {
-        for (double v : detailValues(r)) {
-            *p++ = ',';
-            p = putAmount(p, v);
-        }
-        p = putText(p, kDetailZeros);
-    }
-    p = putText(p, "\r\n");
-    out.append(line, p);
-}
-
-// The text report of idtl 5: the reference's layout of numbered lines, a label and the amounts
-// right-aligned, the federal calculation with the return as given (Base) and with one dollar
-// more of the income the marginal rates are taken for (+$1).
-std::string amountText(double x) {
-    char buf[64];
-    return std::string(buf, putAmount(buf, x));
-}
-void reportLine(std::string& out, int number, std::string_view label,
-                std::initializer_list<std::string> values) {
-    char head[64];
-    if (number > 0)
-        std::snprintf(head, sizeof head, "%6d. ", number);
-    else
-        std::snprintf(head, sizeof head, "%8s", "");
-    out += head;
-    std::string text(label);
-    if (text.size() < 30) text.append(30 - text.size(), ' ');
-    out += text;
-    for (const std::string& v : values) {
-        if (v.size() < 13) out.append(13 - v.size(), ' ');
-        out += v;
-    }
-    out += '\n';
-}
-void reportAmounts(std::string& out, int number, std::string_view label, double base, double more) {
-    reportLine(out, number, label, {amountText(base), amountText(more)});
-}
-
-std::string_view mtrWords(double mtr) {
-    switch (static_cast<int>(mtr)) {
-        case 0:
-            return "No marginal rate computed.";
-        case 11:
-            return "Marginal tax rate wrt overall earnings.";
-        case 12:
-            return "Marginal tax rate wrt dividends.";
-        case 14:
-            return "Marginal tax rate wrt interest received.";
-        case 17:
-            return "Marginal tax rate wrt other property income.";
-        case 56:
-            return "Marginal tax rate wrt mortgage interest.";
-        case 66:
-            return "Marginal tax rate wrt other itemized deductions.";
-        case 70:
-            return "Marginal tax rate wrt long term gains.";
-        case 86:
-            return "Marginal tax rate wrt spouse earnings.";
-        default:
-            return "Marginal tax rate wrt taxpayer earnings.";
-    }
-}
-
-std::string_view maritalWords(double mstat) {
-    switch (static_cast<int>(mstat)) {
-        case 2:
-            return "Joint";
-        case 3:
-            return "Head of Household";
-        case 6:
-            return "Separate";
-        default:
-            return "Single";
-    }
-}
-
-void appendReport(std::string& out, const taxsim::Row& row, const taxsim::Results& r,
-                  const taxsim::Results& more) {
-    using namespace taxsim;
-    const auto whole = [](double x) { return std::to_string(static_cast<long long>(x)); };
-    const auto amount = [](double x) { return amountText(x); };
-    const CreditCounts counts = creditCounts(row);
-    out += " Quorvale 1990 batch calculator (TAXSIM idtl 5 layout), federal law of 1990 only.\n";
-    out += " ";
-    out += mtrWords(row[Mtr]);
-    out += "\n\n Input Data:\n";
-    reportLine(out, 1, "Record ID:", {whole(row[TaxsimId])});
-    reportLine(out, 2, "Tax Year:", {whole(row[Year])});
-    reportLine(out, 3, "State (SOI code):", {whole(row[State])});
-    reportLine(out, 4, "Marital Status:",
-               {whole(row[Mstat]), "  " + std::string(maritalWords(row[Mstat]))});
-    reportLine(out, 5, "Age (Txpyr/Spouse):", {whole(row[Page]), whole(row[Sage])});
-    reportLine(out, 6, "Dependent Exemptions:", {whole(row[Depx])});
-    reportLine(out, 7, "Dependent Ages:",
-               {messageNumber(row[Age1]), messageNumber(row[Age2]), messageNumber(row[Age3])});
-    reportLine(out, 8, "#deps for CCC/CTC/EIC:",
-               {std::to_string(counts.care), "0", std::to_string(counts.earnedIncome)});
-    reportLine(out, 9, "Wages (Txpyr/Spouse):", {amount(row[Pwages]), amount(row[Swages])});
-    reportLine(out, 10, "Self-employment income:", {amount(row[Psemp]), amount(row[Ssemp])});
-    reportLine(out, 11, "Dividend Income:", {amount(row[Dividends])});
-    reportLine(out, 12, "Interest Received:", {amount(row[Intrec])});
-    reportLine(out, 13, "Short Term Gains:", {amount(row[Stcg])});
-    reportLine(out, 14, "Long Term Gains:", {amount(row[Ltcg])});
-    reportLine(out, 15, "Other Property:", {amount(row[Otherprop])});
-    reportLine(out, 16, "Other Non-Property:", {amount(row[Nonprop])});
-    reportLine(out, 17, "Taxable Pensions:", {amount(row[Pensions])});
-    reportLine(out, 18, "Gross Social Security:", {amount(row[Gssi])});
-    reportLine(out, 19, "Txpy/Spouse UI:", {amount(row[Pui] + row[Ui]), amount(row[Sui])});
-    reportLine(out, 20, "Non-taxable Transfers:", {amount(row[Transfers])});
-    reportLine(out, 21, "Rent Paid:", {amount(row[Rentpaid])});
-    reportLine(out, 22, "Property Taxes Paid:", {amount(row[Proptax])});
-    reportLine(out, 23, "Other Itemized Deds:", {amount(row[Otheritem])});
-    reportLine(out, 24, "Child Care Expenses:", {amount(row[Childcare])});
-    reportLine(out, 25, "Mortgage Interest:", {amount(row[Mortgage])});
-    reportLine(out, 26, "S-Corp profits:", {amount(row[Scorp])});
-    reportLine(out, 27, "Txpy/Spouse QBI w/o PO:", {amount(row[Pbusinc]), amount(row[Sbusinc])});
-    reportLine(out, 28, "Txpy/Spouse SSTB w PO:", {amount(row[Pprofinc]), amount(row[Sprofinc])});
-    out += "\n Basic Output:\n";
-    reportLine(out, 1, "Record ID:", {whole(row[TaxsimId])});
-    reportLine(out, 2, "Year:", {whole(row[Year])});
-    reportLine(out, 3, "State (SOI code):", {whole(row[State])});
-    reportLine(out, 4, "Federal IIT Liability:", {amount(r.fiitax)});
-    reportLine(out, 5, "State IIT Liability:", {amount(0)});
-    reportLine(out, 6, "SS Payroll Tax Liability:", {amount(r.fica)});
-    out += " Marginal Rates wrt  Earner\n";
-    reportLine(out, 7, "Federal Marginal Rate:", {amount(r.frate)});
-    reportLine(out, 8, "State Marginal Rate:", {amount(0)});
-    reportLine(out, 9, "Taxpayer SS Rate:", {amount(r.ficar)});
-    out += "\n Federal Tax Calculation:";
-    out.append(28, ' ');
-    out += "Base          +$1\n";
-    reportAmounts(out, 10, "Federal AGI", r.v10, more.v10);
-    reportAmounts(out, 11, "UI in AGI 1979+", r.v11, more.v11);
-    reportAmounts(out, 12, "Social Security in AGI 84", r.v12, more.v12);
-    reportAmounts(out, 13, "Zero Bracket Amount", r.v13, more.v13);
-    reportAmounts(out, 14, "Personal Exemptions", r.v14, more.v14);
-    reportAmounts(out, 15, "Exemption Phaseout 1991+", 0, 0);
-    reportAmounts(out, 16, "Deduction Phaseout 1991+", 0, 0);
-    reportAmounts(out, 17, "Itemized Deductions", r.v17, more.v17);
-    reportAmounts(out, 18, "Federal Taxable Income", r.v18, more.v18);
-    reportAmounts(out, 19, "Federal Regular Tax", r.v19, more.v19);
-    reportAmounts(out, 20, "Exemption Surtax 1988-96", r.v20, more.v20);
-    reportAmounts(out, 21, "General Tax Credit 1975-8", 0, 0);
-    reportAmounts(out, 22, "Child Tax Credit 1998+", 0, 0);
-    reportAmounts(out, 23, "Refundable Part", 0, 0);
-    reportAmounts(out, 24, "Child Care Credit 1976+", r.v24, more.v24);
-    reportAmounts(out, 25, "Earned Income Credit 1975", r.v25, more.v25);
-    reportAmounts(out, 26, "Alternative Min Income:", r.v26, more.v26);
-    reportAmounts(out, 27, "AMT", r.v27, more.v27);
-    reportAmounts(out, 28, "Income Tax Before Credits", r.v28, more.v28);
-    reportAmounts(out, 0, "Total Credits", r.credits, more.credits);
-    reportAmounts(out, 29, "FICA", r.fica, more.fica);
-    reportAmounts(out, 0, "Taxpayer share of FICA", r.tfica, more.tfica);
-    out += "\n State Tax Calculation:\n";
-    static constexpr std::string_view kState[] = {"Household Income",   "Rent Payments",
-                                                  "State AGI",          "Exemption amount",
-                                                  "Standard Deduction", "Itemized Deductions",
-                                                  "Taxable Income",     "Property Tax Credit",
-                                                  "Child care credit",  "EIC",
-                                                  "Total Credits",      "Bracket rate"};
-    for (int i = 0; i < 12; ++i) reportAmounts(out, 30 + i, kState[i], 0, 0);
-    reportAmounts(out, 0, "Tax before credits", 0, 0);
-    out += '\n';
-}
-
 // A field of up to 11 digits (an optional minus first), read at once: within the largest amount.
 inline bool shortWholeNumber(std::string_view text, double& value) {
     const std::size_t from = !text.empty() && text[0] == '-' ? 1 : 0;
@@ -339,108 +111,112 @@ inline bool shortWholeNumber(std::string_view text, double& value) {
     return true;
 }
 
-class Run {
+// A bad row, found where its number within its chunk is all that is known: the message is
+// "row " + its number + `rest`.
+struct RowError {
+    long rowInChunk;
+    std::string rest;
+};
+
+// A block of memory read as a stream, without a copy.
+class MemoryInput : public std::streambuf {
 public:
-    Run(std::istream& in, std::ostream& out, bool provenance, taxsim::Precision precision,
-        const TaxLaw& law = kTaxLaw1990, std::string provenanceText = provenanceLine())
-        : reader_(in),
-          out_(out),
-          provenance_(provenance),
-          precision_(precision),
-          law_(law),
-          provenanceText_(std::move(provenanceText)) {}
-
-    // Writes what the rows so far have given; on a failure the run stops after the row.
-    void flushWhileWaiting() {
-        if (!buffer_.empty() && !flush()) outputFailed_ = true;
+    explicit MemoryInput(std::string_view text) {
+        char* p = const_cast<char*>(text.data());
+        setg(p, p, p + text.size());
     }
+};
 
-    // Throws CommandError or CsvError, after the rows before the bad one are written; returns
-    // false when the output failed.
-    bool all() {
+// Whole records of the input and the line the first begins on.
+struct Chunk {
+    std::string text;
+    long firstLine = 1;
+    // No record ends within the text and it is longer than any record may be: its reading must
+    // fail.
+    bool overlong = false;
+    std::string output;  // a buffer for the output, empty
+};
+
+// What a chunk gives: the output of its rows up to the first bad one, and the failure.
+struct ChunkOutput {
+    std::string text;
+    std::string input;  // the chunk's text, given back to be used again
+    long rows = 0;
+    std::optional<RowError> rowError;
+    std::exception_ptr error;
+};
+
+// The rows of the input, as far as the header and the first row have set them.
+struct RunSettings {
+    std::optional<Header> header;
+    std::optional<double> idtl;  // of the first row: it chooses the output of every row
+    bool provenance = false;
+    taxsim::Precision precision = taxsim::Precision::Double;
+    const TaxLaw* law = &kTaxLaw1990;  // the 1990 law, or a reform's
+    std::string provenanceText = provenanceLine();
+};
+
+class ChunkRows {
+public:
+    // Reads `chunk` (for the first chunks, whose settings are not yet complete, they are
+    // completed here).
+    ChunkRows(const Chunk& chunk, RunSettings& settings)
+        : memory_(chunk.text),
+          stream_(&memory_),
+          reader_(stream_, chunk.firstLine),
+          settings_(settings) {}
+
+    void read(ChunkOutput& out, bool overlong) {
         try {
-            return rows();
+            rows(out);
+            if (overlong) throw CsvError(reader_.line() + 1, "a record is longer than 1 MiB", true);
+        } catch (const RowError& e) {
+            out.rowError = e;
         } catch (...) {
-            flush();
-            throw;
+            out.error = std::current_exception();
         }
     }
 
 private:
-    bool rows() {
-        if (!reader_.next(fields_))
-            throw inputError("the input is empty: a header row of column names comes first");
-        const Header header = readHeader(fields_, reader_.line());
-        if (provenance_) buffer_ += provenanceText_ + "\r\n";
-        long rowNo = 0;
-        double idtl = 0;
+    void rows(ChunkOutput& out) {
+        if (!settings_.header) {
+            if (!reader_.next(fields_)) return;
+            settings_.header = readHeader(fields_, reader_.line());
+            if (settings_.provenance) out.text += settings_.provenanceText + "\r\n";
+        }
+        const Header& header = *settings_.header;
         taxsim::Row row;
         while (reader_.next(fields_)) {
-            ++rowNo;
-            readRow(header, rowNo, row);
-            // The first row chooses the output of every row.
-            if (rowNo == 1) {
-                idtl = row[taxsim::Idtl];
-                if (idtl != 5) writeHeader(idtl == 2);
+            readRow(header, out.rows + 1, row);
+            if (!settings_.idtl) {
+                settings_.idtl = row[taxsim::Idtl];
+                if (*settings_.idtl != 5) out.text += taxsim::outputHeader(*settings_.idtl == 2);
             }
-            const taxsim::Results results = taxsim::computeRow(row, precision_, law_);
-            if (idtl == 5)
-                appendReport(buffer_, row, results, dollarMore(row));
+            const taxsim::Results results =
+                taxsim::computeRow(row, settings_.precision, *settings_.law);
+            if (*settings_.idtl == 5)
+                taxsim::appendReport(out.text, row, results,
+                                     taxsim::dollarMore(row, settings_.precision, *settings_.law));
             else
-                appendResults(buffer_, row, results, idtl == 2);
-            if (outputFailed_ || (buffer_.size() >= kFlushAt && !flush())) return false;
+                taxsim::appendOutputRow(out.text, row, results, *settings_.idtl == 2);
+            ++out.rows;
         }
-        if (rowNo == 0) writeHeader(false);
-        return flush();
     }
 
-    static constexpr std::size_t kFlushAt = 1 << 16;
-
-    // The row with one dollar more of the income its marginal rates are taken for (the
-    // taxpayer's wages when it names none), for the report's second column.
-    taxsim::Results dollarMore(const taxsim::Row& row) const {
-        taxsim::Row more = row;
-        const taxsim::MarginalIncome income = taxsim::marginalIncome(row[taxsim::Mtr]);
-        if (income.count == 0) {
-            more[taxsim::Pwages] += 1;
-        } else if (income.count == 1) {
-            more[income.columns[0]] += 1;
-        } else {
-            // In proportion to the wages above 0; all the taxpayer's when neither is.
-            const double a = std::max(row[taxsim::Pwages], 0.0);
-            const double b = std::max(row[taxsim::Swages], 0.0);
-            const double share = a + b > 0 ? a / (a + b) : 1;
-            more[taxsim::Pwages] += share;
-            more[taxsim::Swages] += 1 - share;
-        }
-        return taxsim::computeRow(more, precision_, law_);
-    }
-
-    void writeHeader(bool detail) {
-        buffer_ += kBasicHeader;
-        if (detail) buffer_ += kDetailHeader;
-        buffer_ += "\r\n";
-    }
-
-    bool flush() {
-        out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-        buffer_.clear();
-        return static_cast<bool>(out_.flush());
-    }
-
-    // Where a bad row is: "row 3 (taxsimid 103, line 4)". Built only for a message.
-    std::string whereRow(const Header& header, long rowNo) const {
-        std::string where = "row " + std::to_string(rowNo) + " (";
+    // Where a bad row is: "row 3 (taxsimid 103, line 4)", without "row 3".
+    [[noreturn]] void badRow(const Header& header, long rowInChunk, const std::string& what) {
+        std::string where = " (";
         if (header.idField && *header.idField < fields_.size())
             if (readNumberField(fields_[*header.idField]))  // as it was given
                 where += "taxsimid " + shown(trimmedField(fields_[*header.idField])) + ", ";
-        return where + "line " + std::to_string(reader_.line()) + ")";
+        throw RowError{rowInChunk, where + "line " + std::to_string(reader_.line()) + ")" + what};
     }
 
-    void readRow(const Header& header, long rowNo, taxsim::Row& row) {
+    void readRow(const Header& header, long rowInChunk, taxsim::Row& row) {
         if (fields_.size() != header.columns.size())
-            throw inputError(whereRow(header, rowNo) + ": " + std::to_string(fields_.size()) +
-                             " fields, the header has " + std::to_string(header.columns.size()));
+            badRow(header, rowInChunk,
+                   ": " + std::to_string(fields_.size()) + " fields, the header has " +
+                       std::to_string(header.columns.size()));
         row = taxsim::Row{};
         for (std::size_t i = 0; i < fields_.size(); ++i) {
             // Most fields are short whole numbers: read at once, any other through the reader.
@@ -448,16 +224,17 @@ private:
             if (!shortWholeNumber(fields_[i], value)) {
                 const std::optional<double> read = readNumberField(fields_[i]);
                 if (!read || !(std::fabs(*read) <= taxsim::kLargestRowAmount))
-                    throw inputError(whereRow(header, rowNo) + ", column " +
-                                     shown(header.names[i]) + ": " +
-                                     fieldProblem(fields_[i], read));
+                    badRow(header, rowInChunk,
+                           ", column " + shown(header.names[i]) + ": " +
+                               fieldProblem(fields_[i], read));
                 value = *read;
             }
             if (header.columns[i])
                 row[*header.columns[i]] = value;
             else if (value != 0)
-                throw inputError(whereRow(header, rowNo) + ", column " + shown(header.names[i]) +
-                                 ": " + fieldProblem(fields_[i], value));
+                badRow(
+                    header, rowInChunk,
+                    ", column " + shown(header.names[i]) + ": " + fieldProblem(fields_[i], value));
         }
         if (const auto problem = taxsim::checkRow(row)) {
             std::string what = problem->what;
@@ -465,8 +242,8 @@ private:
             if (problem->column == taxsim::TaxsimId && header.idField)
                 what = "taxsimid \"" + shown(trimmedField(fields_[*header.idField])) +
                        "\" is not a whole number";
-            throw inputError(whereRow(header, rowNo) + ", column " +
-                             std::string(taxsim::columnName(problem->column)) + ": " + what);
+            badRow(header, rowInChunk,
+                   ", column " + std::string(taxsim::columnName(problem->column)) + ": " + what);
         }
     }
 
@@ -479,68 +256,317 @@ private:
         return "this calculator does not read the column; a value other than 0 would be ignored";
     }
 
+    MemoryInput memory_;
+    std::istream stream_;
     CsvReader reader_;
-    std::ostream& out_;
-    bool provenance_;
-    taxsim::Precision precision_;
-    const TaxLaw& law_;
-    std::string provenanceText_;
-    bool outputFailed_ = false;
+    RunSettings& settings_;
     std::vector<std::string_view> fields_;
-    std::string buffer_;
 };
 
-// Standard input read straight from its descriptor: before a read that would wait for more
-// input, what the rows so far have given is written out, so that a program that feeds one row
-// at a time and waits for its answer gets it.
-class WaitingInput : public std::streambuf {
+// The input in blocks: a descriptor (standard input, a file) or, for callers that give one, a
+// stream.
+class BlockInput {
 public:
-    WaitingInput(int fd, std::function<void()> beforeWaiting)
-        : fd_(fd), beforeWaiting_(std::move(beforeWaiting)) {}
+    explicit BlockInput(int fd) : fd_(fd) {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+            fileSize_ = static_cast<double>(st.st_size);
+    }
+    explicit BlockInput(std::istream& in) : in_(&in) {}
 
-protected:
-    int_type underflow() override {
-        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    // Whether a read now would wait for more input.
+    bool wouldWait() const {
+        if (in_) return false;
         pollfd ready{fd_, POLLIN, 0};
         int polled;
         do polled = ::poll(&ready, 1, 0);
         while (polled < 0 && errno == EINTR);
-        if (polled == 0) beforeWaiting_();
-        ssize_t n;
-        do n = ::read(fd_, buffer_, sizeof buffer_);
-        while (n < 0 && errno == EINTR);
-        if (n < 0) throw std::ios_base::failure("the input cannot be read");
-        if (n == 0) return traits_type::eof();
-        setg(buffer_, buffer_, buffer_ + n);
-        return traits_type::to_int_type(*gptr());
+        return polled == 0;
+    }
+    // Up to n bytes at `into`; 0 at the end; -1 when the input cannot be read.
+    long read(char* into, std::size_t n) {
+        if (in_) {
+            in_->read(into, static_cast<std::streamsize>(n));
+            if (in_->bad()) return -1;
+            return static_cast<long>(in_->gcount());
+        }
+        ssize_t got;
+        do got = ::read(fd_, into, n);
+        while (got < 0 && errno == EINTR);
+        return static_cast<long>(got);
+    }
+    // The size of a regular file, for the percent of the progress line; 0 for others.
+    double fileSize() const { return fileSize_; }
+
+private:
+    int fd_ = -1;
+    std::istream* in_ = nullptr;
+    double fileSize_ = 0;
+};
+
+// The rows on a pool of threads, chunk by chunk, written in the order of the input. The first
+// chunks (up to the first row, which chooses the output) are read on the calling thread.
+class Run {
+public:
+    Run(BlockInput& in, std::ostream& out, RunSettings settings, unsigned jobs,
+        std::ostream* progress)
+        : in_(in), out_(out), settings_(std::move(settings)), jobs_(jobs), progress_(progress) {}
+
+    ~Run() {
+        stopping_ = true;
+        pool_.reset();  // the chunks in flight end before their outputs go
+    }
+
+    // Throws CommandError or CsvError, after the rows before the bad one are written; returns
+    // false when the output failed.
+    bool all() {
+        started_ = std::chrono::steady_clock::now();
+        bool ended = false;
+        while (!ended) {
+            const bool waiting = in_.wouldWait();
+            if (waiting) {
+                // Whatever records are complete go now, and every answer is written before
+                // the wait.
+                cutChunk(false);
+                if (!drain()) return false;
+            }
+            const std::size_t had = pending_.size();
+            pending_.resize(had + kBlockBytes);
+            const long got = in_.read(pending_.data() + had, kBlockBytes);
+            pending_.resize(had + static_cast<std::size_t>(std::max(got, 0L)));
+            if (got < 0) {
+                if (!drain()) return false;
+                throw CsvError(nextLine_, "the input cannot be read");
+            }
+            bytesRead_ += static_cast<double>(std::max(got, 0L));
+            if (got == 0) {
+                ended = true;
+                cutChunk(true);
+            } else if (pending_.size() >= kChunkBytes) {
+                cutChunk(false);
+            }
+            if (failed_) break;
+        }
+        if (!drain()) return false;
+        if (failed_) std::rethrow_exception(failed_);
+        if (!settings_.header)
+            throw inputError("the input is empty: a header row of column names comes first");
+        if (!settings_.idtl) {
+            out_ << taxsim::outputHeader(false);
+            if (!out_.flush()) return false;
+        }
+        endProgress();
+        return true;
     }
 
 private:
-    int fd_;
-    std::function<void()> beforeWaiting_;
-    char buffer_[1 << 16];
+    static constexpr std::size_t kBlockBytes = std::size_t{1} << 18;
+    static constexpr std::size_t kChunkBytes = std::size_t{1} << 18;
+
+    // The complete records at the start of what is read become a chunk (at the end of the
+    // input, all of it).
+    void cutChunk(bool atEnd) {
+        if (pending_.empty() || failed_) return;
+        std::size_t end = atEnd ? pending_.size() : recordsEnd();
+        bool overlong = false;
+        if (end == 0) {
+            if (pending_.size() <= kCsvMostRecordBytes + 2) return;
+            end = pending_.size();
+            overlong = true;
+        }
+        Chunk chunk;
+        chunk.firstLine = nextLine_;
+        chunk.overlong = overlong;
+        // The text read becomes the chunk's, and what follows its records moves to a spare
+        // buffer: no copy of the records, and no new memory for each chunk.
+        chunk.text = std::move(pending_);
+        pending_ = spare();
+        pending_.assign(chunk.text, end, std::string::npos);
+        chunk.text.resize(end);
+        chunk.output = spare();
+        nextLine_ += static_cast<long>(std::count(chunk.text.begin(), chunk.text.end(), '\n'));
+        give(std::move(chunk));
+    }
+
+    // Where the last record ending in pending_ ends (after its line end), or 0. What is read
+    // always begins at a record, outside quotes.
+    std::size_t recordsEnd() const {
+        const char* p = pending_.data();
+        const std::size_t n = pending_.size();
+        if (!std::memchr(p, '"', n)) {
+            const void* last = ::memrchr(p, '\n', n);
+            return last ? static_cast<std::size_t>(static_cast<const char*>(last) - p) + 1 : 0;
+        }
+        std::size_t end = 0;
+        bool quoted = false;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (p[i] == '"')
+                quoted = !quoted;
+            else if (p[i] == '\n' && !quoted)
+                end = i + 1;
+        }
+        return end;
+    }
+
+    void give(Chunk chunk) {
+        if (jobs_ <= 1 || !settings_.idtl) {
+            // Read here: one job, or the chunks that set the header and the output.
+            if (!drain()) return;
+            ChunkOutput out;
+            out.text = std::move(chunk.output);
+            ChunkRows(chunk, settings_).read(out, chunk.overlong);
+            out.input = std::move(chunk.text);
+            finish(out);
+            return;
+        }
+        if (!pool_) pool_ = std::make_unique<WorkPool>(jobs_);
+        auto task = std::make_shared<std::packaged_task<ChunkOutput()>>(
+            [this, c = std::move(chunk), settings = &settings_]() mutable {
+                ChunkOutput out;
+                out.text = std::move(c.output);
+                if (!stopping_) {
+                    RunSettings copy = *settings;  // complete and no longer changed
+                    ChunkRows(c, copy).read(out, c.overlong);
+                }
+                out.input = std::move(c.text);
+                return out;
+            });
+        inFlight_.push_back(task->get_future());
+        pool_->submit([task] { (*task)(); });
+        // The chunks in flight bound the memory: the oldest is written before another starts.
+        while (inFlight_.size() > jobs_ + jobs_ / 2 + 1 ||
+               (!inFlight_.empty() &&
+                inFlight_.front().wait_for(std::chrono::seconds(0)) == std::future_status::ready))
+            if (!writeFront()) return;
+    }
+
+    bool writeFront() {
+        ChunkOutput out = inFlight_.front().get();
+        inFlight_.pop_front();
+        finish(out);
+        return !failed_ && !outputFailed_;
+    }
+
+    // Every chunk in flight written; false when the output failed.
+    bool drain() {
+        while (!inFlight_.empty() && !failed_ && !outputFailed_) writeFront();
+        if (!outputFailed_ && !out_.flush()) outputFailed_ = true;
+        return !outputFailed_;
+    }
+
+    // The output of a chunk written, and its failure kept for after it.
+    void finish(ChunkOutput& out) {
+        if (failed_ || outputFailed_) return;
+        out_.write(out.text.data(), static_cast<std::streamsize>(out.text.size()));
+        if (!out_) outputFailed_ = true;
+        if (out.rowError)
+            failed_ = std::make_exception_ptr(
+                inputError("row " + std::to_string(rowsDone_ + out.rowError->rowInChunk) +
+                           out.rowError->rest));
+        else if (out.error)
+            failed_ = out.error;
+        rowsDone_ += out.rows;
+        recycle(std::move(out.text));
+        recycle(std::move(out.input));
+        if (failed_ || outputFailed_) {
+            stopping_ = true;
+            out_.flush();
+        }
+        showProgress();
+    }
+
+    // Buffers of chunks written, kept for the next chunks (as many as can be in flight).
+    std::string spare() {
+        if (spares_.empty()) return {};
+        std::string s = std::move(spares_.back());
+        spares_.pop_back();
+        s.clear();
+        return s;
+    }
+    void recycle(std::string s) {
+        if (spares_.size() < 2 * (jobs_ + jobs_ / 2 + 3)) spares_.push_back(std::move(s));
+    }
+
+    void showProgress() {
+        if (!progress_) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastShown_ < std::chrono::milliseconds(250)) return;
+        lastShown_ = now;
+        const double seconds = std::chrono::duration<double>(now - started_).count();
+        char line[128];
+        int n = std::snprintf(line, sizeof line, "\r%ld rows, %.0f rows a second", rowsDone_,
+                              seconds > 0 ? static_cast<double>(rowsDone_) / seconds : 0.0);
+        if (in_.fileSize() > 0 && n > 0 && n < static_cast<int>(sizeof line))
+            n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), ", %.0f%%",
+                               100 * bytesRead_ / in_.fileSize());
+        *progress_ << line << "   " << std::flush;
+        shown_ = true;
+    }
+    void endProgress() {
+        if (progress_ && shown_) *progress_ << "\r" << std::string(60, ' ') << "\r" << std::flush;
+    }
+
+    BlockInput& in_;
+    std::ostream& out_;
+    RunSettings settings_;
+    unsigned jobs_;
+    std::ostream* progress_;
+    std::unique_ptr<WorkPool> pool_;
+    std::deque<std::future<ChunkOutput>> inFlight_;
+    std::atomic<bool> stopping_ = false;
+    std::string pending_;
+    std::vector<std::string> spares_;
+    long nextLine_ = 1;
+    long rowsDone_ = 0;
+    double bytesRead_ = 0;
+    std::exception_ptr failed_;
+    bool outputFailed_ = false;
+    std::chrono::steady_clock::time_point started_, lastShown_;
+    bool shown_ = false;
 };
 
 struct TaxsimArgs {
-    std::optional<std::string> provenance;
-    std::optional<std::string> reform;
+    std::optional<std::string> provenance, jobs, reform;
     bool single = false;
+    bool quiet = false;
     std::vector<std::string> files;
 };
 
+unsigned jobsOf(const std::optional<std::string>& given) {
+    if (!given) return availableCores();
+    const std::string_view text = *given;
+    unsigned n = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (ec != std::errc{} || end != text.data() + text.size() || n < 1 || n > 1024)
+        throw usageError("--jobs " + shown(text) + ": a whole number of threads from 1 to 1024");
+    return n;
+}
+
 int runRows(const TaxsimArgs& a, CommandIo& io) {
     if (a.files.size() > 1) throw usageError("one input file only");
-    std::ifstream opened;
-    std::istream* input = &io.in;
+    const unsigned jobs = jobsOf(a.jobs);
+    int fd = -1;
+    struct Closer {
+        int& fd;
+        ~Closer() {
+            if (fd >= 0) ::close(fd);
+        }
+    } closer{fd};
+    std::optional<BlockInput> input;
     if (!a.files.empty() && a.files.front() != "-") {
         const std::string& file = a.files.front();
         std::error_code ec;
         if (std::filesystem::is_directory(file, ec))
             throw inputError(cannotRead(file, "it is a folder"));
         errno = 0;
-        opened.open(file, std::ios::binary);
-        if (!opened) throw inputError(cannotOpen(file, lastSystemReason()));
-        input = &opened;
+        fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) throw inputError(cannotOpen(file, lastSystemReason()));
+        input.emplace(fd);
+    } else if (&io.in == &std::cin) {
+        // The program's own standard input: each answer is written before a wait.
+        input.emplace(STDIN_FILENO);
+    } else {
+        input.emplace(io.in);
     }
     std::optional<LoadedReform> reform;
     if (a.reform) reform.emplace(loadReform(*a.reform));
@@ -552,26 +578,18 @@ int runRows(const TaxsimArgs& a, CommandIo& io) {
         if (p.ok()) p.stream() << provenanceWith(reform) << "\n";
         if (!p.ok() || !p.commit()) throw runFailure(cannotWrite(*a.provenance, p.reason()));
     }
-    const taxsim::Precision precision =
-        a.single ? taxsim::Precision::Single : taxsim::Precision::Double;
-    // The program's own standard input is read so that each answer is written before a wait.
-    std::unique_ptr<WaitingInput> waiting;
-    std::istream waitingStream(nullptr);
-    Run* running = nullptr;
-    if (input == &std::cin) {
-        waiting = std::make_unique<WaitingInput>(STDIN_FILENO, [&running] {
-            if (running) running->flushWhileWaiting();
-        });
-        waitingStream.rdbuf(waiting.get());
-        input = &waitingStream;
-    }
-    Run run(*input, io.out, !a.provenance, precision, lawOf(reform), provenanceWith(reform));
-    running = &run;
+    RunSettings settings;
+    settings.provenance = !a.provenance;
+    settings.precision = a.single ? taxsim::Precision::Single : taxsim::Precision::Double;
+    settings.law = &lawOf(reform);
+    settings.provenanceText = provenanceWith(reform);
+    std::ostream* progress =
+        !a.quiet && &io.err == &std::cerr && ::isatty(STDERR_FILENO) == 1 ? &io.err : nullptr;
+    Run run(*input, io.out, std::move(settings), jobs, progress);
     errno = 0;
     if (!run.all()) throw runFailure(cannotWrite("standard output", lastSystemReason()));
     return kExitDone;
 }
-
 }  // namespace
 
 const Command& taxsimEntry() {
@@ -595,8 +613,9 @@ household, 6 separate) are required; state must be 0; a missing column counts as
 and so does an empty field. Amounts up to 100,000,000,000. transfers and rentpaid are read and
 do not change the federal tax. mtr names the income of the marginal rates: 85 pwages, 86
 swages, 11 both wages, 12 dividends, 14 intrec, 17 otherprop, 56 mortgage, 66 otheritem, 70
-ltcg, 0 none. A line (or a quoted record) longer than 1 MiB is refused (status 2), so memory
-stays within about 16 MiB whatever the input.
+ltcg, 0 none. A line (or a quoted record) longer than 1 MiB is refused (status 2). The rows are
+computed in chunks on --jobs threads and written in their order, the same bytes for any
+number; memory stays within about 64 MiB whatever the input.
 
 Output (idtl of the first row): 0 taxsimid,year,state,fiitax,siitax,fica,frate,srate,ficar,
 tfica; 2 the reference's 48 columns, credits and v10 to v45 added; 5 a text report of each
@@ -609,6 +628,12 @@ parameter), or a bad row (the message names the row and the column; the rows bef
 been written).
 )";
         c.options = {
+            valueOption("--jobs", "N", &TaxsimArgs::jobs,
+                        "compute on N threads (default: every processor the program may run "
+                        "on); the output is the same for any N"),
+            flagOption("--quiet", &TaxsimArgs::quiet,
+                       "no progress line on standard error (there is none when standard error "
+                       "is not a terminal)"),
             flagOption("--single", &TaxsimArgs::single,
                        "compute in the single precision of the screens (line 21 of a case "
                        "typed on the screens is its v28), marginal rates over 100 dollars"),

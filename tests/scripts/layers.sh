@@ -21,6 +21,7 @@ declare -A may=(
   [screens/store]="console domain screens/flow screens/entry screens/form"
   [app]="console domain screens/flow screens/entry screens/form screens/store screens/print screens/help"
   [cli]="console console/terminal console/sound domain calc app screens/flow"
+  [python]="console domain calc"
 )
 # The folder a path under src/ belongs to.
 folder_of() {

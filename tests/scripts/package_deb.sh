@@ -24,7 +24,16 @@ for f in bin/quorvale share/man/man1/quorvale.1.gz share/bash-completion/complet
   share/zsh/vendor-completions/_quorvale; do
   [[ -f "$work/prefix/$f" ]] || fail "cmake --install did not put $f under the prefix"
 done
-extra=$(cd "$work/prefix" && find . -type f | grep -vE '^\./(bin/quorvale|share/man/man1/quorvale\.1\.gz|share/bash-completion/completions/quorvale|share/zsh/vendor-completions/_quorvale)$')
+# The Python package, when the build has it (not in the sanitizer build).
+python_files=
+if ls "$build"/python/quorvale/_quorvale*.so > /dev/null 2>&1; then
+  python_files='|lib/python3/dist-packages/quorvale/(__init__\.py|__init__\.pyi|dask\.py|py\.typed|_quorvale\..*\.so)'
+  for f in __init__.py __init__.pyi dask.py py.typed; do
+    [[ -f "$work/prefix/lib/python3/dist-packages/quorvale/$f" ]] ||
+      fail "cmake --install did not put the Python package's $f under the prefix"
+  done
+fi
+extra=$(cd "$work/prefix" && find . -type f | grep -vE "^\./(bin/quorvale|share/man/man1/quorvale\.1\.gz|share/bash-completion/completions/quorvale|share/zsh/vendor-completions/_quorvale$python_files)\$")
 [[ -z $extra ]] || fail "cmake --install put more than the program's files: $extra"
 
 # The package.
@@ -56,6 +65,13 @@ else
     fail "the package has no bash completion"
   [[ -f "$work/root/usr/share/zsh/vendor-completions/_quorvale" ]] ||
     fail "the package has no zsh completion"
+  if [[ -n $python_files ]]; then
+    # The installed module computes a row with the system's Python, from the package's path.
+    tax=$(PYTHONPATH="$work/root/usr/lib/python3/dist-packages" /usr/bin/python3 -c \
+      'import quorvale; print(quorvale.taxsim({"year": [1990], "mstat": [1], "pwages": [30000]}, idtl=0)["fiitax"][0])' 2>&1)
+    [[ $tax == 4387.5 ]] || fail "the installed Python module gave '$tax' for 30,000 of wages, expected 4387.5 (as taxsim)"
+    [[ $(dpkg-deb -f "$deb" Recommends) == *python3-pandas* ]] || fail "python3-pandas is not recommended"
+  fi
   echo "package: $(basename "$deb"), Depends: $depends"
 fi
 

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# taxsim on many threads: 200,000 rows with every column filled give the same bytes on 1, 2 and
+# 8 threads, from a file and from a pipe; a bad row late in the input stops the run with the
+# same message and the same rows before it on any number of threads; nothing goes to standard
+# error when it is not a terminal.
+set -euo pipefail
+quorvale=$1
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+python3 "$here/../../bench/taxsim_rows.py" 200000 > "$work/rows.csv"
+"$quorvale" taxsim --jobs 1 "$work/rows.csv" > "$work/one.csv"
+[[ $(wc -l < "$work/one.csv") -eq 200002 ]] || { echo "one thread: not every row" >&2; exit 1; }
+for jobs in 2 8; do
+    "$quorvale" taxsim --jobs "$jobs" "$work/rows.csv" > "$work/many.csv" 2> "$work/err"
+    cmp "$work/one.csv" "$work/many.csv"
+    [[ ! -s $work/err ]] || { echo "--jobs $jobs wrote to standard error" >&2; exit 1; }
+done
+"$quorvale" taxsim --jobs 8 < "$work/rows.csv" | cmp "$work/one.csv" -
+# The default is every processor.
+"$quorvale" taxsim "$work/rows.csv" | cmp "$work/one.csv" -
+
+# Row 150,000 has the year 1991.
+awk 'NR == 150001 { sub(/,1990,/, ",1991,") } 1' "$work/rows.csv" > "$work/bad.csv"
+expected="quorvale taxsim: row 150000 (taxsimid 150000, line 150001), column year: 1991: only the year 1990 is computed"
+for jobs in 1 8; do
+    status=0
+    "$quorvale" taxsim --jobs "$jobs" "$work/bad.csv" > "$work/out.csv" 2> "$work/err" || status=$?
+    [[ $status -eq 2 ]] || { echo "--jobs $jobs: status $status for a bad row" >&2; exit 1; }
+    [[ $(cat "$work/err") == "$expected" ]] || { echo "--jobs $jobs: $(cat "$work/err")" >&2; exit 1; }
+    head -n 150001 "$work/one.csv" | cmp - "$work/out.csv"
+done
+
+for bad in 0 x 1.5 -2 1025; do
+    status=0
+    "$quorvale" taxsim --jobs "$bad" "$work/rows.csv" > /dev/null 2> "$work/err" || status=$?
+    [[ $status -eq 2 ]] && grep -q -- "--jobs" "$work/err" || { echo "--jobs $bad accepted" >&2; exit 1; }
+done
+echo "same bytes on 1, 2 and 8 threads"
