@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "calc/number_field.h"
+#include "calc/reform.h"
 #include "calc/taxsim.h"
 #include "calc/taxsim_output.h"
 #include "calc/work_pool.h"
@@ -66,8 +68,8 @@ std::string fieldProblem(double value) {
 // Rows [begin, end) into `out` (column j of row i at out[j * n + i]); the first bad row into
 // `bad`, which then ends the range.
 void computeRange(const Input& in, std::size_t n, std::size_t begin, std::size_t end, double mtr,
-                  bool detail, taxsim::Precision precision, double* out, std::optional<BadRow>& bad,
-                  const std::atomic<std::size_t>& firstBad) {
+                  bool detail, taxsim::Precision precision, const TaxLaw& law, double* out,
+                  std::optional<BadRow>& bad, const std::atomic<std::size_t>& firstBad) {
     const std::size_t k = taxsim::outputColumns(detail).size();
     double values[64];
     taxsim::Row start;
@@ -90,15 +92,28 @@ void computeRange(const Input& in, std::size_t n, std::size_t begin, std::size_t
                                 problem->what};
             return;
         }
-        const taxsim::Results results = taxsim::computeRow(row, precision);
+        const taxsim::Results results = taxsim::computeRow(row, precision, law);
         taxsim::outputValues(row, results, detail, values);
         for (std::size_t j = 0; j < k; ++j) out[j * n + i] = values[j];
     }
 }
 
+// The law of a reform given as JSON text: the 1990 law read with the reform's changes. A
+// refused reform raises ValueError with the message of `quorvale law --check`, after `label`
+// (the file's name) when there is one.
+std::unique_ptr<const reform::EngineLaw> reformedLaw(const std::string& json,
+                                                     const std::string& label) {
+    const reform::Parsed parsed = reform::parseReform(json, kLaw1990);
+    if (!parsed.law)
+        throw py::value_error(label.empty() ? parsed.problem : label + ": " + parsed.problem);
+    return reform::engineLawOf(*parsed.law);
+}
+
 py::tuple taxsimArrays(const std::vector<std::string>& names,
                        const std::vector<py::array_t<double, py::array::c_style>>& arrays, int idtl,
-                       double mtr, const std::string& precisionName, std::optional<unsigned> jobs) {
+                       double mtr, const std::string& precisionName, std::optional<unsigned> jobs,
+                       const std::optional<std::string>& reformJson,
+                       const std::string& reformLabel) {
     if (idtl != 0 && idtl != 2)
         throw py::value_error("idtl " + std::to_string(idtl) +
                               ": the data frame holds the columns of idtl 0 or 2 (idtl 5 is the "
@@ -109,6 +124,9 @@ py::tuple taxsimArrays(const std::vector<std::string>& names,
         throw py::value_error("mtr " + quotedNumber(mtr) + ": not a code the calculator knows");
     if (names.size() != arrays.size()) throw py::value_error("a name for each column");
     if (jobs && *jobs == 0) throw py::value_error("jobs 0: at least 1");
+    std::unique_ptr<const reform::EngineLaw> reformed;
+    if (reformJson) reformed = reformedLaw(*reformJson, reformLabel);
+    const TaxLaw& law = reformed ? reformed->taxLaw : kTaxLaw1990;
     Input in;
     std::size_t n = 0;
     for (std::size_t c = 0; c < arrays.size(); ++c) {
@@ -141,7 +159,7 @@ py::tuple taxsimArrays(const std::vector<std::string>& names,
         py::gil_scoped_release released;
         parallelRanges(n, static_cast<unsigned>(parts), [&](std::size_t begin, std::size_t end) {
             std::optional<BadRow> found;
-            computeRange(in, n, begin, end, mtr, detail, precision, into, found, firstBad);
+            computeRange(in, n, begin, end, mtr, detail, precision, law, into, found, firstBad);
             if (!found) return;
             std::lock_guard lock(firstMutex);
             if (!first || found->index < first->index) {
@@ -161,8 +179,20 @@ PYBIND11_MODULE(_quorvale, m) {
     m.doc() = "The 1990 batch calculator of quorvale (use the quorvale package).";
     m.def("taxsim_arrays", &quorvale::taxsimArrays, py::arg("names"), py::arg("arrays"),
           py::arg("idtl"), py::arg("mtr"), py::arg("precision"), py::arg("jobs"),
+          py::arg("reform") = py::none(), py::arg("reform_label") = "",
           "The output columns of the rows given as float64 arrays: (array of shape (rows, "
-          "columns), column names). Raises ValueError for a bad row.");
+          "columns), column names), under the 1990 law or the reform given as JSON text. "
+          "Raises ValueError for a bad row or a refused reform.");
+    m.def(
+        "check_reform",
+        [](const std::string& json, const std::string& label) {
+            quorvale::reformedLaw(json, label);
+        },
+        py::arg("reform"), py::arg("reform_label") = "",
+        "Raises ValueError, naming the parameter, when the reform (JSON text) is refused.");
+    m.def(
+        "law_json", [] { return quorvale::reform::lawJson(quorvale::kLaw1990); },
+        "The 1990 law as JSON text: each parameter with its description and value.");
     m.def(
         "input_columns",
         [] {

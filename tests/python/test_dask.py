@@ -1,5 +1,6 @@
 """quorvale.dask.taxsim on a LocalCluster of two worker processes: the same result as one
 process, the output's columns declared without computing."""
+import json
 import os
 import pathlib
 
@@ -49,3 +50,22 @@ def test_a_bad_row_raises_value_error_from_its_partition(client):
     ddf = dd.from_pandas(frame, npartitions=4)
     with pytest.raises(ValueError, match=r"row 501 \(taxsimid 3501\), column mstat"):
         client.compute(quorvale.dask.taxsim(ddf, idtl=0)).result()
+
+
+def test_a_reform_reaches_every_partition(client, tmp_path):
+    frame = pd.DataFrame(generated_rows(6000))
+    reform = {"exemptionAmount": 2500, "standardDeduction": {"single": 3600}}
+    path = tmp_path / "reform.json"
+    path.write_text(json.dumps(reform))
+    expected = quorvale.taxsim(frame, idtl=2, reform=reform)
+    assert not expected.equals(quorvale.taxsim(frame, idtl=2))
+    for given in (reform, path):
+        lazy = quorvale.dask.taxsim(dd.from_pandas(frame, npartitions=3), idtl=2, reform=given)
+        got = client.compute(lazy).result()
+        pd.testing.assert_frame_equal(got, expected, check_exact=True)
+
+
+def test_a_refused_reform_raises_before_anything_is_computed():
+    ddf = dd.from_pandas(pd.DataFrame(generated_rows(100)), npartitions=2)
+    with pytest.raises(ValueError, match=r"^rates: 1\.5 is not a rate from 0 to 1$"):
+        quorvale.dask.taxsim(ddf, reform={"rates": [1.5]})

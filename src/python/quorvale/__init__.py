@@ -3,10 +3,14 @@
 quorvale.taxsim computes the rows of a data frame (or a dict of numpy arrays) in the TAXSIM
 input form, as ``quorvale taxsim`` computes the rows of a CSV file, on every core, and returns
 the same output columns. quorvale.dask.taxsim does the same over the partitions of a Dask
-data frame, on one machine or a cluster.
+data frame, on one machine or a cluster. Both take a reform of the law (a file or a dict of
+the parameters it changes, as ``quorvale taxsim --reform``); quorvale.law() is the 1990 law as
+a dict, itself a reform that changes nothing.
 """
 from __future__ import annotations
 
+import json
+import os
 from typing import Any, Mapping, Optional, Union
 
 import numpy as np
@@ -14,7 +18,38 @@ import pandas as pd
 
 from . import _quorvale
 
-__all__ = ["taxsim", "input_columns", "output_columns"]
+__all__ = ["taxsim", "law", "input_columns", "output_columns"]
+
+Reform = Union[None, str, "os.PathLike[str]", Mapping[str, Any]]
+
+
+def law() -> dict:
+    """The 1990 law the calculator uses, as ``quorvale law`` writes it: a dict of every
+    parameter, each {"description": ..., "value": ...}. Changed and given back as
+    ``reform=``, or saved with json.dump as a reform file."""
+    return json.loads(_quorvale.law_json())
+
+
+def _reform_text(reform: Reform):
+    """The reform as (JSON text, the file's name or ""), or None for no reform."""
+    if reform is None:
+        return None
+    if isinstance(reform, Mapping):
+        try:
+            return json.dumps(reform), ""
+        except (TypeError, ValueError) as e:
+            raise ValueError(f"reform: not a JSON object ({e})") from None
+    if isinstance(reform, (str, os.PathLike)):
+        name = os.fsdecode(reform)
+        try:
+            with open(name, "r", encoding="utf-8") as f:
+                return f.read(), name
+        except OSError as e:
+            raise ValueError(f"{name}: cannot be read: {e.strerror or e}") from None
+        except UnicodeDecodeError:
+            raise ValueError(f"{name}: not UTF-8 text") from None
+    raise TypeError("reform: None, a path or a dict of parameters, "
+                    f"not {type(reform).__name__}")
 
 
 def input_columns() -> list:
@@ -64,7 +99,8 @@ def _columns(data: Any):
 
 
 def taxsim(data: Union[pd.DataFrame, Mapping[str, Any]], *, idtl: int = 2, mtr: float = 85,
-           precision: str = "double", jobs: Optional[int] = None) -> pd.DataFrame:
+           precision: str = "double", jobs: Optional[int] = None,
+           reform: Reform = None) -> pd.DataFrame:
     """Compute the 1990 federal income tax and payroll tax of each row.
 
     data
@@ -88,6 +124,13 @@ def taxsim(data: Union[pd.DataFrame, Mapping[str, Any]], *, idtl: int = 2, mtr: 
         100 dollars), as ``quorvale taxsim --single``.
     jobs
         The number of threads; None for every processor the program may run on.
+    reform
+        None for the 1990 law; or a reform of it, as ``quorvale taxsim --reform FILE`` takes:
+        the path of a reform file (str or os.PathLike), or a dict naming only the parameters
+        that change, e.g. {"exemptionAmount": 2500} (see law() for every parameter). A
+        refused reform (an unknown name, a wrong type, a negative amount, a rate outside 0 to
+        1) raises ValueError naming the parameter, with the message of
+        ``quorvale law --check``; nothing is computed then.
 
     Returns a DataFrame of the output columns, one row per input row in the input's order
     (with a DataFrame's index), every column float64 holding the numbers the command's CSV
@@ -99,9 +142,16 @@ def taxsim(data: Union[pd.DataFrame, Mapping[str, Any]], *, idtl: int = 2, mtr: 
 
     The computation runs without the global interpreter lock.
     """
+    return _compute(data, idtl, mtr, precision, jobs, _reform_text(reform))
+
+
+def _compute(data, idtl, mtr, precision, jobs, text) -> pd.DataFrame:
+    """taxsim() with the reform as _reform_text gives it."""
     names, arrays, index = _columns(data)
     values, columns = _quorvale.taxsim_arrays(names, arrays, int(idtl), float(mtr),
-                                              str(precision), jobs)
+                                              str(precision), jobs,
+                                              None if text is None else text[0],
+                                              "" if text is None else text[1])
     frame = pd.DataFrame(values, columns=list(columns), copy=False)
     if index is not None:
         frame.index = index

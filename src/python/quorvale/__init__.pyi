@@ -1,7 +1,11 @@
-from typing import Any, List, Mapping, Optional, Union
+import os
+from typing import Any, Dict, List, Mapping, Optional, Union
 
 import pandas as pd
 
+Reform = Union[None, str, os.PathLike[str], Mapping[str, Any]]
+
+def law() -> Dict[str, Any]: ...
 def input_columns() -> List[str]: ...
 def output_columns(idtl: int = ...) -> List[str]: ...
 def taxsim(
@@ -11,4 +15,5 @@ def taxsim(
     mtr: float = ...,
     precision: str = ...,
     jobs: Optional[int] = ...,
+    reform: Reform = ...,
 ) -> pd.DataFrame: ...
