@@ -37,7 +37,8 @@ flag() { tm display -p -t smoke "#{$1}"; }
 # ended STATUS: waits for the program to end and checks how, and that the terminal is sane.
 ended() {
   local i
-  for ((i = 0; i < 400; i++)); do
+  # Up to a minute: a machine busy with a sanitizer build's other tests is slow to hand keys on.
+  for ((i = 0; i < 1200; i++)); do
     [[ -s "$dir/status" ]] && break
     sleep 0.05
   done
