@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/case_report.h"
 #include "calc/case_transfer.h"
 #include "calc/csv.h"
 #include "calc/number_field.h"
 #include "calc/shown_text.h"
+#include "cli/case_report.h"
 #include "cli/command_line.h"
 #include "cli/password_source.h"
 #include "cli/terminal_charset.h"

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "app/run.h"
 #include "cli/options.h"
-#include "cli/run.h"
 #include "support/harness.h"
 #include "support/program_run.h"
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The layers point one way: console <- domain <- calc <- screens <- app <- cli, with the terminal
+# The layers point one way: console <- domain <- calc, screens <- cli <- app, with the terminal
 # and sound back ends on the console. Every include of a project header is checked against what
 # its folder may use (a folder is the first level under src/, or the second under src/screens/
 # and src/console/); the tax engine's header includes nothing of the project but the law's
@@ -19,8 +19,8 @@ declare -A may=(
   [screens/print]="console domain screens/flow screens/entry"
   [screens/help]="console domain screens/flow screens/entry"
   [screens/store]="console domain screens/flow screens/entry screens/form"
-  [app]="console domain screens/flow screens/entry screens/form screens/store screens/print screens/help"
-  [cli]="console console/terminal console/sound domain calc app screens/flow"
+  [cli]="console domain calc screens/flow screens/print screens/store"
+  [app]="console console/terminal console/sound domain calc cli screens/flow screens/entry screens/form screens/store screens/print screens/help"
   [python]="console domain calc"
 )
 # The folder a path under src/ belongs to.

@@ -1,4 +1,4 @@
-#include "cli/run.h"
+#include "app/run.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "app/case_report.h"
+#include "cli/case_report.h"
 
 #include <optional>
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "app/run.h"
 #include "cli/command_line.h"
 #include "cli/command_table.h"
 #include "cli/options.h"
-#include "cli/run.h"
 #include "cli/terminal_charset.h"
 #include "console/platform_error.h"
 #include "console/terminal/terminal_console.h"
