@@ -67,4 +67,32 @@ std::size_t shownWidth(std::string_view shown) {
     return n;
 }
 
+std::string xmlEscaped(std::string_view text) {
+    std::string out;
+    // A control character, or a byte that is no UTF-8 (a name from an old file may hold any),
+    // becomes '?', so the chart stays well-formed XML.
+    for (char c : shownUtf8(text, Charset::Utf8)) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace quorvale

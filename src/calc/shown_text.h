@@ -26,6 +26,10 @@ std::string shownUtf8(std::string_view text, Charset charset);
 // message quotes it.
 std::string shownUtf8(std::string_view text, Charset charset, std::size_t most);
 
+// Text inside an XML document (the SVG charts): as shownUtf8 in UTF-8, with the five
+// characters XML gives a meaning escaped.
+std::string xmlEscaped(std::string_view text);
+
 // The columns `shown` (the result of either function) takes: one a character.
 std::size_t shownWidth(std::string_view shown);
 

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <tuple>
 
+#include "calc/shown_text.h"
 #include "domain/law1990.h"
 
 namespace quorvale::tables {
@@ -47,30 +48,6 @@ std::string grouped2(double x) {
 std::string optionalText(const std::optional<double>& v, bool groupedForm) {
     if (!v) return "";
     return groupedForm ? grouped2(*v) : fixed2(*v);
-}
-
-std::string xmlEscaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                // Control characters have no place in XML 1.0.
-                out += static_cast<unsigned char>(c) < 32 ? ' ' : c;
-        }
-    }
-    return out;
 }
 
 struct ColumnSpec {

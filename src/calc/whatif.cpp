@@ -92,34 +92,6 @@ std::string rightAligned(const std::string& text, std::size_t width) {
 
 std::string lineName(int line) { return "line " + std::to_string(line); }
 
-std::string xmlEscaped(std::string_view text) {
-    std::string out;
-    // A control character, or a byte that is no UTF-8 (a name from an old file may hold any),
-    // becomes '?', so the chart stays well-formed XML.
-    for (char c : shownUtf8(text, Charset::Utf8)) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&apos;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 // A step between ticks of 1, 2 or 5 times a power of ten, for about `ticks` ticks.
 double niceStep(double range, int ticks) {
     if (!(range > 0)) return 1;
