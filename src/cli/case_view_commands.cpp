@@ -15,6 +15,7 @@
 #include "calc/shown_text.h"
 #include "cli/case_report.h"
 #include "cli/command_line.h"
+#include "cli/guarded_cases.h"
 #include "cli/password_source.h"
 #include "cli/terminal_charset.h"
 #include "console/number_forms.h"
@@ -25,22 +26,6 @@
 
 namespace quorvale {
 namespace {
-
-// The case file open under its shared lock with the password checked on its first record;
-// `records` is its count of records. A missing file, one that cannot be read and a wrong word
-// are failures of the run (status 1).
-CaseFile openChecked(const std::string& path, const std::string& word, int& records) {
-    CaseFile file = openCaseFile(FileLock::Shared, path, IfMissing::Report);
-    if (file.missing()) throw runFailure(cannotOpen(path, systemReason(ENOENT)));
-    if (!file.readable()) throw runFailure(file.problem());
-    records = file.countRecords();
-    if (records >= 1) {
-        CaseRecord first;
-        if (!file.readRecords(1, 1, &first)) throw runFailure(file.problem());
-        if (!passwordMatches(first, word)) throw runFailure(path + ": wrong password");
-    }
-    return file;
-}
 
 void flushed(std::ostream& out) {
     errno = 0;
@@ -85,7 +70,7 @@ int showCase(const ShowArgs& a, std::ostream& out) {
     CaseRecord stored;
     {
         int records = 0;
-        CaseFile file = openChecked(a.file, word, records);
+        CaseFile file = openGuarded(a.file, word, records);
         if (number + 1 > records)
             throw usageError("case " + messageNumber(number) + " is not in " + a.file +
                              " (it holds " +
@@ -228,29 +213,10 @@ int listCases(const ListArgs& a, std::ostream& out) {
     const std::string word = obtainPassword(a.file);
     RecordSpool spool(a.file);
     if (!spool.ok()) throw runFailure(spool.problem());
-    {
-        int records = 0;
-        CaseFile file = openChecked(a.file, word, records);
-        std::vector<CaseRecord> block(static_cast<std::size_t>(RecordSpool::kBlockRecords));
-        for (long n = 2; n <= records; n += RecordSpool::kBlockRecords) {
-            const long count = std::min<long>(RecordSpool::kBlockRecords, records - n + 1);
-            if (!file.readRecords(static_cast<int>(n), static_cast<int>(count), block.data()))
-                throw runFailure(file.problem());
-            for (long i = 0; i < count; ++i)
-                if (!spool.add(block[static_cast<std::size_t>(i)]))
-                    throw runFailure(spool.problem());
-        }
-        if (!spool.flush()) throw runFailure(spool.problem());
-    }
+    spoolCases(a.file, word, spool);
     CaseLister lister(out, a.format, terminalCharset());
     lister.begin();
-    std::vector<CaseRecord> block(static_cast<std::size_t>(RecordSpool::kBlockRecords));
-    for (long n = 0; n < spool.count(); n += RecordSpool::kBlockRecords) {
-        const long count = std::min(RecordSpool::kBlockRecords, spool.count() - n);
-        if (!spool.read(n, count, block.data())) throw runFailure(spool.problem());
-        for (long i = 0; i < count; ++i)
-            lister.add(static_cast<int>(n + i + 1), block[static_cast<std::size_t>(i)]);
-    }
+    forEachSpooled(spool, [&](int caseNo, const CaseRecord& r) { lister.add(caseNo, r); });
     lister.end();
     flushed(out);
     return kExitDone;

@@ -12,6 +12,7 @@
 
 #include "calc/case_transfer.h"
 #include "cli/command_line.h"
+#include "cli/guarded_cases.h"
 #include "cli/password_source.h"
 #include "domain/case_file.h"
 #include "domain/case_store.h"
@@ -67,36 +68,11 @@ int exportCases(const ExportArgs& a) {
     if (!out.ok()) throw runFailure(out.problem());
     RecordSpool spool(path);
     if (!spool.ok()) throw runFailure(spool.problem());
-    {
-        CaseFile file = openCaseFile(FileLock::Shared, path, IfMissing::Report);
-        if (!file.readable()) throw runFailure(file.problem());
-        const int records = file.countRecords();
-        if (records >= 1) {
-            CaseRecord first;
-            if (!file.readRecords(1, 1, &first)) throw runFailure(file.problem());
-            if (!passwordMatches(first, word)) throw runFailure(path + ": wrong password");
-        }
-        std::vector<CaseRecord> block(static_cast<std::size_t>(RecordSpool::kBlockRecords));
-        for (long n = 2; n <= records; n += RecordSpool::kBlockRecords) {
-            const long count = std::min<long>(RecordSpool::kBlockRecords, records - n + 1);
-            if (!file.readRecords(static_cast<int>(n), static_cast<int>(count), block.data()))
-                throw runFailure(file.problem());
-            for (long i = 0; i < count; ++i)
-                if (!spool.add(block[static_cast<std::size_t>(i)]))
-                    throw runFailure(spool.problem());
-        }
-        if (!spool.flush()) throw runFailure(spool.problem());
-    }
+    spoolCases(path, word, spool);
     CaseExporter exporter(out.stream(),
                           format == "csv" ? TransferFormat::Csv : TransferFormat::Json, a.redact);
     exporter.begin();
-    std::vector<CaseRecord> block(static_cast<std::size_t>(RecordSpool::kBlockRecords));
-    for (long n = 0; n < spool.count(); n += RecordSpool::kBlockRecords) {
-        const long count = std::min(RecordSpool::kBlockRecords, spool.count() - n);
-        if (!spool.read(n, count, block.data())) throw runFailure(spool.problem());
-        for (long i = 0; i < count; ++i)
-            exporter.add(static_cast<int>(n + i + 1), block[static_cast<std::size_t>(i)]);
-    }
+    forEachSpooled(spool, [&](int caseNo, const CaseRecord& r) { exporter.add(caseNo, r); });
     exporter.end();
     if (!out.commit()) throw runFailure(out.problem());
     return kExitDone;
