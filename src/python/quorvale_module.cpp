@@ -19,6 +19,7 @@
 
 #include "calc/number_field.h"
 #include "calc/reform.h"
+#include "calc/shown_text.h"
 #include "calc/taxsim.h"
 #include "calc/taxsim_output.h"
 #include "calc/work_pool.h"
@@ -100,12 +101,14 @@ void computeRange(const Input& in, std::size_t n, std::size_t begin, std::size_t
 
 // The law of a reform given as JSON text: the 1990 law read with the reform's changes. A
 // refused reform raises ValueError with the message of `quorvale law --check`, after `label`
-// (the file's name) when there is one.
+// (the file's name) when there is one; a byte of it that is no UTF-8 (the parser quotes what it
+// read) shows as '?', as the command shows it.
 std::unique_ptr<const reform::EngineLaw> reformedLaw(const std::string& json,
                                                      const std::string& label) {
     const reform::Parsed parsed = reform::parseReform(json, kLaw1990);
     if (!parsed.law)
-        throw py::value_error(label.empty() ? parsed.problem : label + ": " + parsed.problem);
+        throw py::value_error(shownUtf8(
+            label.empty() ? parsed.problem : label + ": " + parsed.problem, Charset::Utf8));
     return reform::engineLawOf(*parsed.law);
 }
 

@@ -80,3 +80,24 @@ def test_a_refused_reform_file_is_named_as_law_check_names_it(quorvale_binary, t
 def test_a_reform_that_cannot_be_read_is_refused(reform, error):
     with pytest.raises(error, match="reform"):
         quorvale.taxsim(SINGLE_30000, reform=reform)
+
+
+@pytest.mark.parametrize("content", [
+    None,                                  # no such file
+    "folder",                              # a folder
+    b"{" + b" " * (1 << 20) + b"}",        # beyond a mebibyte
+    b'{"rates": [0.15, 0.28, 0.33], "x\xff": 1}',  # not UTF-8
+], ids=["missing", "folder", "too large", "not UTF-8"])
+def test_a_reform_file_the_command_refuses_is_refused_with_its_words(quorvale_binary, tmp_path,
+                                                                    content):
+    path = tmp_path / "reform.json"
+    if content == "folder":
+        path.mkdir()
+    elif content is not None:
+        path.write_bytes(content)
+    done = subprocess.run([quorvale_binary, "taxsim", "--reform", str(path)], input="",
+                          capture_output=True, text=True)
+    assert done.returncode != 0
+    with pytest.raises(ValueError) as raised:
+        quorvale.taxsim(SINGLE_30000, reform=path)
+    assert done.stderr.strip() == f"quorvale taxsim: {raised.value}"

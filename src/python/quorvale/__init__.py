@@ -30,8 +30,28 @@ def law() -> dict:
     return json.loads(_quorvale.law_json())
 
 
+# A reform names a few dozen numbers: as ``quorvale taxsim --reform``, a file beyond a mebibyte
+# is refused, and the messages are the command's.
+_REFORM_FILE_LIMIT = 1 << 20
+
+
+def _reform_file_text(name: str) -> bytes:
+    """The bytes of a reform file, read as the command reads one; the JSON parser (the
+    command's own) judges them, so a file the command refuses is refused here alike."""
+    if os.path.isdir(name):
+        raise ValueError(f"cannot read {name}: it is a folder")
+    try:
+        with open(name, "rb") as f:
+            text = f.read(_REFORM_FILE_LIMIT + 1)
+    except OSError as e:
+        raise ValueError(f"cannot open {name}: {e.strerror or e}") from None
+    if len(text) > _REFORM_FILE_LIMIT:
+        raise ValueError(f"cannot read {name}: it is larger than 1 MiB")
+    return text
+
+
 def _reform_text(reform: Reform):
-    """The reform as (JSON text, the file's name or ""), or None for no reform."""
+    """The reform as (its JSON text, the file's name or ""), or None for no reform."""
     if reform is None:
         return None
     if isinstance(reform, Mapping):
@@ -40,14 +60,7 @@ def _reform_text(reform: Reform):
         except (TypeError, ValueError) as e:
             raise ValueError(f"reform: not a JSON object ({e})") from None
     if isinstance(reform, (str, os.PathLike)):
-        name = os.fsdecode(reform)
-        try:
-            with open(name, "r", encoding="utf-8") as f:
-                return f.read(), name
-        except OSError as e:
-            raise ValueError(f"{name}: cannot be read: {e.strerror or e}") from None
-        except UnicodeDecodeError:
-            raise ValueError(f"{name}: not UTF-8 text") from None
+        return _reform_file_text(os.fsdecode(reform)), os.fsdecode(reform)
     raise TypeError("reform: None, a path or a dict of parameters, "
                     f"not {type(reform).__name__}")
 
