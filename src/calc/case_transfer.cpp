@@ -1,5 +1,6 @@
 #include "calc/case_transfer.h"
 
+#include <simdjson.h>
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -14,6 +16,7 @@
 #include <unordered_map>
 
 #include "calc/csv.h"
+#include "calc/work_pool.h"
 #include "console/cp437.h"
 #include "domain/tax_case.h"
 #include "domain/tax_engine.h"
@@ -771,6 +774,309 @@ void readJson(std::istream& in, const Stamp& now, const CaseSink& take) {
     Json::sax_parse(ChunkIterator(&chunks), ChunkIterator(), &cases);
 }
 
+// --- JSON, the fast reading ----------------------------------------------------------------
+//
+// A document read from a file that can be read again: each case found by the blanks and the
+// comma between it and the next ("}", blanks, ",", blanks, "{"), parsed by itself with
+// simdjson on several threads, and the document around the cases by the reader above with its
+// list emptied. Whatever is not plainly sound (a fault, an escape in a key, a surrogate, a
+// list or object in an ignored field, a value near the cap of 1 MiB, a number the JSON library
+// might take otherwise) makes it give up; the stream reader then reads the input again from its
+// start and gives its verdict, with its message. So every verdict is the stream reader's.
+
+// A JSON number (RFC 8259); `integer` when it has no fraction and no exponent.
+bool isJsonNumber(std::string_view t, bool& integer) {
+    const auto digit = [&](std::size_t i) { return i < t.size() && t[i] >= '0' && t[i] <= '9'; };
+    std::size_t i = 0;
+    if (i < t.size() && t[i] == '-') ++i;
+    if (!digit(i)) return false;
+    if (t[i++] != '0')
+        while (digit(i)) ++i;
+    integer = true;
+    if (i < t.size() && t[i] == '.') {
+        integer = false;
+        if (!digit(++i)) return false;
+        while (digit(i)) ++i;
+    }
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        integer = false;
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+        if (!digit(i)) return false;
+        while (digit(i)) ++i;
+    }
+    return i == t.size();
+}
+
+std::string_view withoutTrailingBlanks(std::string_view t) {
+    while (!t.empty() && isJsonSpace(t.back())) t.remove_suffix(1);
+    return t;
+}
+
+bool isHexSurrogateStart(char c) {
+    return (c >= '8' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// A string token as written: no control character and no escaped surrogate (the two parsers
+// may treat a lone one differently), so that both take it to the same text or both refuse it.
+bool isPlainString(std::string_view raw) {
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const auto c = static_cast<unsigned char>(raw[i]);
+        if (c < 0x20) return false;
+        if (c != '\\') continue;
+        if (i + 3 < raw.size() && raw[i + 1] == 'u' && (raw[i + 2] == 'd' || raw[i + 2] == 'D') &&
+            isHexSurrogateStart(raw[i + 3]))
+            return false;
+        ++i;
+    }
+    return true;
+}
+
+// One case object, read as the stream reader reads a case of the list.
+class FastCaseReader {
+public:
+    explicit FastCaseReader(const Stamp& now) : now_(now) {}
+
+    // False when the case is not plainly sound. `capacity` bytes from `begin` may be read.
+    bool read(const char* begin, std::size_t length, std::size_t capacity, CaseRecord& out) {
+        try {
+            return readCase(begin, length, capacity, out);
+        } catch (const TransferError&) {
+            return false;
+        }
+    }
+
+private:
+    bool readCase(const char* begin, std::size_t length, std::size_t capacity, CaseRecord& out) {
+        namespace od = simdjson::ondemand;
+        od::document doc;
+        if (parser_.iterate(begin, length, capacity).get(doc)) return false;
+        od::object object;
+        if (doc.get_object().get(object)) return false;
+        CaseBuilder b;
+        const Place at;  // for the messages, which are not shown: a fault gives up
+        for (auto item : object) {
+            od::field field;
+            if (std::move(item).get(field)) return false;
+            // The key as written, which must be a name without escapes.
+            const char* const key = field.key().raw();
+            const char* keyEnd = key;
+            while (*keyEnd != '"' && *keyEnd != '\\' && keyEnd < begin + length) ++keyEnd;
+            if (keyEnd >= begin + length || *keyEnd != '"') return false;
+            const Column* c = findColumn(std::string_view(key, keyEnd - key));
+            if (!c) return false;
+            const std::size_t i = columnIndex(c);
+            if (b.given[i]) return false;
+            b.given[i] = true;
+            od::value& value = field.value();
+            od::json_type type;
+            if (value.type().get(type)) return false;
+            const bool ignored = ignoredOnImport(c->kind);
+            switch (type) {
+                case od::json_type::string: {
+                    if (!isPlainString(withoutTrailingBlanks(value.raw_json_token()))) return false;
+                    std::string_view text;
+                    if (value.get_string().get(text)) return false;
+                    if (ignored) break;
+                    if (c->kind != Kind::Text) return false;
+                    takeText(b, *c, text, at);
+                    break;
+                }
+                case od::json_type::number: {
+                    std::string_view text = withoutTrailingBlanks(value.raw_json_token());
+                    bool integer = false;
+                    if (!isJsonNumber(text, integer)) return false;
+                    if (ignored) {
+                        // A number the JSON library takes for a finite double (one beyond
+                        // the range of doubles, even one too small, is left to it).
+                        double wide = 0;
+                        const char* end = text.data() + text.size();
+                        const auto [ptr, ec] = std::from_chars(text.data(), end, wide);
+                        if (ec != std::errc() || ptr != end) return false;
+                        break;
+                    }
+                    if (c->kind == Kind::Text) return false;
+                    // The JSON library hands on an integer by its value, so "-0" as "0".
+                    if (integer && text == "-0") text = "0";
+                    takeNumberText(b, *c, text, at, false);
+                    break;
+                }
+                case od::json_type::boolean: {
+                    bool flag = false;
+                    if (!ignored || value.get_bool().get(flag)) return false;
+                    break;
+                }
+                case od::json_type::null: {
+                    bool isNull = false;
+                    if (!ignored || value.is_null().get(isNull) || !isNull) return false;
+                    break;
+                }
+                default:
+                    return false;
+            }
+        }
+        // Nothing after the object.
+        if (doc.current_location().error() != simdjson::OUT_OF_BOUNDS) return false;
+        out = finish(b, at, now_);
+        return true;
+    }
+
+    simdjson::ondemand::parser parser_;
+    const Stamp& now_;
+};
+
+// A running fold of the records handed on, to tell that a second reading gives the same ones.
+std::uint64_t foldRecord(std::uint64_t fold, const CaseRecord& r) {
+    for (std::size_t i = 0; i < r.bytes.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, r.bytes.data() + i, std::min<std::size_t>(8, r.bytes.size() - i));
+        fold = (fold ^ word) * 0x100000001b3ull + (fold >> 29);
+    }
+    return fold;
+}
+
+bool readJsonFast(std::istream& in, const Stamp& now, const CaseSink& take) {
+    constexpr std::size_t kBlock = std::size_t{4} << 20;
+    constexpr std::size_t kNearCap = kMostJsonValueBytes / 2;
+    constexpr std::size_t kMostBlanks = 64;  // around the comma between two cases
+    std::vector<char> buffer(kNearCap + kBlock + simdjson::SIMDJSON_PADDING);
+    char* const data = buffer.data();
+    std::size_t have = 0;
+    bool ended = false;
+    const auto fill = [&] {
+        const std::size_t room = buffer.size() - simdjson::SIMDJSON_PADDING - have;
+        const std::size_t want = std::min(room, kBlock);
+        in.read(data + have, static_cast<std::streamsize>(want));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        have += got;
+        if (got < want) ended = true;
+    };
+    fill();
+
+    // The document up to the '[' of its cases: plain fields only.
+    std::size_t at = 0, listBegin = 0;
+    int depth = 0;
+    std::string_view lastString;
+    for (;; ++at) {
+        if (at >= std::min(have, kNearCap)) return false;
+        const char c = data[at];
+        if (c == '"') {
+            const std::size_t from = ++at;
+            while (at < have && data[at] != '"') at += data[at] == '\\' ? 2 : 1;
+            if (at >= have) return false;
+            lastString = std::string_view(data + from, at - from);
+        } else if (c == '{') {
+            if (depth++ != 0) return false;
+        } else if (c == '[') {
+            if (depth != 1 || lastString != "cases") return false;
+            listBegin = at;
+            break;
+        } else if (c == '}' || c == ']') {
+            return false;
+        }
+    }
+    const std::string prefix(data, listBegin + 1);
+    at = listBegin + 1;
+    while (at < have && isJsonSpace(data[at])) ++at;
+    if (at >= have || at > kNearCap) return false;
+
+    const unsigned jobs = std::min(availableCores(), 8u);
+    std::size_t caseStart = at;
+    std::size_t listEnd = 0;
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    std::vector<CaseRecord> records;
+    // The cases of `spans`, in order, or false at the first that is not plainly sound.
+    const auto readSpans = [&] {
+        records.resize(spans.size());
+        std::atomic<bool> failed = false;
+        const auto work = [&](std::size_t from, std::size_t to) {
+            FastCaseReader reader(now);
+            for (std::size_t i = from; i < to && !failed; ++i) {
+                const auto [b, e] = spans[i];
+                if (!reader.read(data + b, e - b, buffer.size() - b, records[i])) failed = true;
+            }
+        };
+        constexpr std::size_t kCasesPerJob = 512;
+        parallelRanges(
+            spans.size(),
+            static_cast<unsigned>(std::clamp<std::size_t>(spans.size() / kCasesPerJob, 1, jobs)),
+            work);
+        if (failed) return false;
+        for (const CaseRecord& r : records) take(r);
+        return true;
+    };
+
+    if (data[at] == ']') {
+        listEnd = at;  // no cases
+        while (!ended && have + simdjson::SIMDJSON_PADDING < buffer.size()) fill();
+        if (!ended) return false;
+    } else {
+        if (data[at] != '{') return false;
+        std::size_t scanFrom = caseStart + 1;
+        for (;;) {
+            spans.clear();
+            for (const char* q = data + scanFrom;
+                 (q = static_cast<const char*>(std::memchr(q, '{', data + have - q))); ++q) {
+                // "}", blanks, ",", blanks before this '{': the case before it ends there.
+                std::size_t k = static_cast<std::size_t>(q - data);
+                const auto blanksBack = [&] {
+                    for (std::size_t n = 0; k > caseStart && isJsonSpace(data[k - 1]); --k)
+                        if (++n > kMostBlanks) return false;
+                    return true;
+                };
+                if (!blanksBack() || k <= caseStart || data[k - 1] != ',') continue;
+                --k;
+                if (!blanksBack() || k <= caseStart || data[k - 1] != '}') continue;
+                if (k - caseStart > kNearCap) return false;
+                spans.emplace_back(caseStart, k);
+                caseStart = static_cast<std::size_t>(q - data);
+            }
+            scanFrom = have;
+            if (!readSpans()) return false;
+            if (ended) break;
+            const std::size_t keep = have - caseStart;
+            if (keep > kNearCap) return false;
+            std::memmove(data, data + caseStart, keep);
+            scanFrom -= caseStart;
+            have = keep;
+            caseStart = 0;
+            fill();
+        }
+        // The last case, by its nesting (strings skipped), then the end of the list.
+        std::size_t k = caseStart;
+        depth = 0;
+        for (; k < have; ++k) {
+            const char c = data[k];
+            if (c == '"') {
+                for (++k; k < have && data[k] != '"';) k += data[k] == '\\' ? 2 : 1;
+            } else if (c == '{' || c == '[') {
+                ++depth;
+            } else if ((c == '}' || c == ']') && --depth == 0) {
+                break;
+            }
+        }
+        if (k >= have || data[k] != '}') return false;
+        spans.assign(1, {caseStart, k + 1});
+        for (++k; k < have && isJsonSpace(data[k]); ++k) {
+        }
+        if (k >= have || data[k] != ']' || k - caseStart > kNearCap) return false;
+        listEnd = k;
+        if (!readSpans()) return false;
+    }
+    // The document around the cases, with its list emptied.
+    const std::string_view suffix(data + listEnd, have - listEnd);
+    if (prefix.size() + suffix.size() > kNearCap) return false;
+    const std::string outer = prefix + std::string(suffix);
+    const CaseSink none = [](const CaseRecord&) {};
+    JsonCases top(none, now);
+    try {
+        Json::sax_parse(outer, &top);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
 // --- CSV -----------------------------------------------------------------------------------
 
 void readCsv(std::istream& in, long firstLine, const Stamp& now, const CaseSink& take) {
@@ -1035,8 +1341,11 @@ std::vector<CaseRecord> readTransferFile(std::istream& in, const Stamp& now) {
     return out;
 }
 
-void readTransferStream(std::istream& in, const Stamp& now, const CaseSink& take) {
-    // A byte order mark, as spreadsheets write, and blank lines before the content.
+namespace {
+
+// Past a byte order mark, as spreadsheets write, and blank lines before the content; the line
+// the content begins on.
+long skipToContent(std::istream& in) {
     if (in.peek() == 0xEF) {
         char bom[3] = {};
         in.read(bom, 3);
@@ -1050,8 +1359,47 @@ void readTransferStream(std::istream& in, const Stamp& now, const CaseSink& take
     }
     if (in.peek() == std::char_traits<char>::eof())
         throw TransferError("the file is empty: it holds no cases, not even a header");
+    return line;
+}
+
+}  // namespace
+
+void readTransferStream(std::istream& in, const Stamp& now, const CaseSink& take) {
+    const long line = skipToContent(in);
     if (in.peek() == '{') return readJson(in, now, take);
     return readCsv(in, line, now, take);
+}
+
+void readTransferStream(std::istream& in, const Stamp& now, const CaseSink& take,
+                        const ReopenInput& again) {
+    if (!again) return readTransferStream(in, now, take);
+    const long line = skipToContent(in);
+    if (in.peek() != '{') return readCsv(in, line, now, take);
+    long handed = 0;
+    std::uint64_t fold = 0;
+    if (readJsonFast(in, now, [&](const CaseRecord& r) {
+            take(r);
+            ++handed;
+            fold = foldRecord(fold, r);
+        }))
+        return;
+    // The stream reader decides, from the start; the cases handed on already are passed over.
+    std::istream* const fresh = again();
+    if (!fresh) throw TransferError("the input cannot be read a second time");
+    long seen = 0;
+    std::uint64_t check = 0;
+    const std::string changed = "the input changed while it was read";
+    readTransferStream(*fresh, now, [&](const CaseRecord& r) {
+        if (seen == handed) return take(r);
+        check = foldRecord(check, r);
+        if (++seen == handed && check != fold) throw TransferError(changed);
+    });
+    if (seen < handed) throw TransferError(changed);
+}
+
+bool readJsonQuickly(std::istream& in, const Stamp& now, const CaseSink& take) {
+    skipToContent(in);
+    return in.peek() == '{' && readJsonFast(in, now, take);
 }
 
 }  // namespace quorvale

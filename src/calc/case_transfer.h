@@ -72,6 +72,20 @@ std::vector<CaseRecord> readTransferFile(std::istream& in, const Stamp& now);
 // kMostJsonValueBytes of the input; a CSV record at most kCsvMostRecordBytes (csv.h).
 using CaseSink = std::function<void(const CaseRecord&)>;
 void readTransferStream(std::istream& in, const Stamp& now, const CaseSink& take);
+// The same for an input that can be read again from its start: `again` opens it afresh. JSON
+// is then read first with a fast parser, each case by itself on several threads; should that
+// find anything not plainly sound, the input is read again by the reader above, which gives
+// the verdict and names the fault (passing over the cases handed on already, which must come
+// again the same). Cases, verdicts and messages are those of the reader above. Without `again`
+// it is the reader above.
+using ReopenInput = std::function<std::istream*()>;
+void readTransferStream(std::istream& in, const Stamp& now, const CaseSink& take,
+                        const ReopenInput& again);
+// The fast reading alone, for the tests and the fuzzers: true when it took every case of the
+// JSON document itself (and handed each on), false when it would leave the input to the
+// stream reader (some cases may have been handed on by then). Throws only as the stream reader
+// does for the byte order mark and an empty input.
+bool readJsonQuickly(std::istream& in, const Stamp& now, const CaseSink& take);
 // The same for a file held in memory, with the same result and the same messages; a large
 // JSON document is read on several threads.
 std::vector<CaseRecord> readTransferText(std::string_view text, const Stamp& now);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ctime>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -113,22 +114,42 @@ int importCases(const ImportArgs& a) {
     {
         const std::string shownName = input == "-" ? "standard input" : input;
         std::istream in(&source);
+        // A named regular file can be read a second time: JSON is then read by the fast
+        // parser, and should that give up, read again from the start by the stream reader.
+        // The checks below look at the reading that gave the verdict.
+        InputFile* reading = &source;
+        std::istream* stream = &in;
+        std::unique_ptr<InputFile> second;
+        std::unique_ptr<std::istream> secondStream;
+        struct stat inputStat {};
+        ReopenInput again;
+        if (input != "-" && ::stat(input.c_str(), &inputStat) == 0 && S_ISREG(inputStat.st_mode))
+            again = [&]() -> std::istream* {
+                second = std::make_unique<InputFile>(input, kMostImportBytes);
+                secondStream = std::make_unique<std::istream>(second.get());
+                reading = second.get();
+                stream = secondStream.get();
+                return stream;
+            };
         struct SpoolFull {};
         try {
-            readTransferStream(in, now, [&](const CaseRecord& r) {
-                if (!spool.add(r)) throw SpoolFull{};
-            });
+            readTransferStream(
+                in, now,
+                [&](const CaseRecord& r) {
+                    if (!spool.add(r)) throw SpoolFull{};
+                },
+                again);
         } catch (const TransferError& e) {
-            if (source.problem().empty())
+            if (reading->problem().empty())
                 throw inputError(shownName + ": " + e.what() + "; nothing was imported");
         } catch (const SpoolFull&) {
             throw runFailure(spool.problem() + "; nothing was imported");
         }
         // The input ended early: too large, cut short, unreadable.
-        if (!source.problem().empty())
-            throw source.tooLarge() ? inputError(source.problem() + "; nothing was imported")
-                                    : runFailure(source.problem() + "; nothing was imported");
-        if (in.bad())
+        if (!reading->problem().empty())
+            throw reading->tooLarge() ? inputError(reading->problem() + "; nothing was imported")
+                                      : runFailure(reading->problem() + "; nothing was imported");
+        if (stream->bad())
             throw runFailure(cannotRead(shownName, lastSystemReason()) + "; nothing was imported");
     }
 

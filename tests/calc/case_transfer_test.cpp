@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <sstream>
 
@@ -136,6 +137,23 @@ std::string refusal(Read read, std::vector<CaseRecord>& records) {
     }
 }
 
+// The cases of a file read as the import reads a regular file: it can be read a second time.
+std::vector<CaseRecord> readTwice(const std::string& text) {
+    std::istringstream in(text);
+    std::unique_ptr<std::istringstream> second;
+    int reopened = 0;
+    std::vector<CaseRecord> out;
+    readTransferStream(
+        in, kNow, [&](const CaseRecord& r) { out.push_back(r); },
+        [&] {
+            ++reopened;
+            second = std::make_unique<std::istringstream>(text);
+            return second.get();
+        });
+    EXPECT_LE(reopened, 1);
+    return out;
+}
+
 // The cases of a file read from a stream, checked to be those read from memory (where a large
 // JSON file is read on several threads), with the same message when it is refused.
 std::vector<CaseRecord> imported(const std::string& text) {
@@ -148,11 +166,32 @@ std::vector<CaseRecord> imported(const std::string& text) {
         streamed);
     const std::string heldMessage = refusal([&] { return readTransferText(text, kNow); }, held);
     EXPECT_EQ(heldMessage, streamMessage);
+    // And from an input that can be read again: the fast parser first.
+    std::vector<CaseRecord> fast;
+    const std::string fastMessage = refusal([&] { return readTwice(text); }, fast);
+    EXPECT_EQ(fastMessage, streamMessage);
     if (!streamMessage.empty()) throw TransferError(streamMessage);
     EXPECT_EQ(held.size(), streamed.size());
     for (std::size_t i = 0; i < held.size() && i < streamed.size(); ++i)
         EXPECT_EQ(held[i].bytes, streamed[i].bytes) << "case " << i + 1;
+    EXPECT_EQ(fast.size(), streamed.size());
+    for (std::size_t i = 0; i < fast.size() && i < streamed.size(); ++i)
+        EXPECT_EQ(fast[i].bytes, streamed[i].bytes) << "case " << i + 1;
     return streamed;
+}
+
+// Whether the fast parser takes a JSON document by itself, and then the same cases as the
+// stream reader.
+bool takenQuickly(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<CaseRecord> quick;
+    if (!readJsonQuickly(in, kNow, [&](const CaseRecord& r) { quick.push_back(r); })) return false;
+    std::istringstream again(text);
+    const std::vector<CaseRecord> slow = readTransferFile(again, kNow);
+    EXPECT_EQ(quick.size(), slow.size());
+    for (std::size_t i = 0; i < quick.size() && i < slow.size(); ++i)
+        EXPECT_EQ(quick[i].bytes, slow[i].bytes) << "case " << i + 1;
+    return true;
 }
 
 // Random records that the import accepts: any bytes in the texts (trailing blanks as padding
@@ -205,6 +244,7 @@ TEST(CaseTransfer, ALargeFileReadOnSeveralThreadsGivesTheCasesInOrderAndTheFirst
     std::mt19937 random(20000);
     const std::vector<CaseRecord> records = randomRecords(20000, random);
     const std::string json = exported(records, TransferFormat::Json);
+    EXPECT_TRUE(takenQuickly(json));
     const std::vector<CaseRecord> back = imported(json);
     ASSERT_EQ(back.size(), records.size());
     for (std::size_t i = 0; i < records.size(); ++i)
@@ -588,6 +628,108 @@ TEST(CaseTransfer, AJsonCaseOrValueBeyondOneMebibyteIsRefused) {
             EXPECT_NE(message.find(c.message), std::string::npos) << message.substr(0, 200);
         }
     }
+}
+
+// Inputs where two JSON parsers may part ways: the fast reading (taken by itself or left to the
+// stream reader) gives exactly what the stream reader gives, case for case and word for word.
+TEST(CaseTransfer, OddJsonReadsAsTheStreamReaderReadsIt) {
+    const std::string p = R"("filingStatus": 2, "exemptionPersons": 1)";
+    const auto one = [&](const std::string& fields) { return jsonWith({p + ", " + fields}); };
+    const struct {
+        const char* what;
+        std::string text;
+        bool accepted;
+        bool quick;  // the fast parser takes it by itself
+    } cases[] = {
+        {"the export's own form",
+         exported({sample("A", 2, 1), sample("B", 1, 3)}, TransferFormat::Json), true, true},
+        {"no blanks at all",
+         R"({"format":"quorvale-cases","version":1,"cases":[{)" + p + R"(},{)" + p + R"(}]})", true,
+         true},
+        {"tabs and line ends",
+         "{\t\"format\":\r\n\"quorvale-cases\",\"version\":1,\"cases\":[\n{" + p + "}\r\n,\t{" + p +
+             "}\n]\n}\n\n",
+         true, true},
+        {"many blanks between cases",
+         "{\"format\":\"quorvale-cases\",\"version\":1,\"cases\":[{" + p + "}" +
+             std::string(100, ' ') + ",{" + p + "}]}",
+         true, false},
+        {"the cases before the format",
+         R"({"cases": [{)" + p + R"(}], "version": 1, "format": "quorvale-cases"})", true, true},
+        {"a byte order mark", "\xEF\xBB\xBF" + one("\"wages\": 1"), true, true},
+        {"a byte order mark inside", jsonWith({p, p}).insert(60, "\xEF\xBB\xBF"), false, false},
+        {"-0 as an integer", one("\"wages\": -0"), true, true},
+        {"-0.0", one("\"wages\": -0.0"), true, true},
+        {"1.0 for a status", jsonWith({R"("filingStatus": 1.0, "exemptionPersons": 2E0)"}), true,
+         true},
+        {"1e400", one("\"wages\": 1e400"), false, false},
+        {"1e400 in an ignored field", one("\"caseNumber\": 1e400"), false, false},
+        {"1e-400", one("\"wages\": 1e-400"), true, true},
+        {"-1e-400 in an ignored field", one("\"caseNumber\": -1e-400"), true, false},
+        {"a large integer in an ignored field", one("\"caseNumber\": 123456789012345678901234567"),
+         true, true},
+        {"a huge integer in an ignored field", one("\"caseNumber\": 1" + std::string(400, '0')),
+         false, false},
+        {"a large integer", one("\"wages\": 18446744073709551617"), false, false},
+        {"leading zeros", one("\"wages\": 01"), false, false},
+        {"a bare point", one("\"wages\": 1."), false, false},
+        {"a plus sign", one("\"wages\": +1"), false, false},
+        {"NaN", one("\"wages\": NaN"), false, false},
+        {"a duplicate key", one("\"wages\": 1, \"wages\": 1"), false, false},
+        {"a duplicate ignored key", one("\"caseNumber\": 1, \"caseNumber\": 2"), false, false},
+        {"an escaped key", jsonWith({R"("filing\u0053tatus": 2, "exemptionPersons": 1)"}), true,
+         false},
+        {"an escaped NUL", one(R"("taxpayerName": "A\u0000B")"), true, true},
+        {"a pair of surrogates", one(R"("caseNumber": "\ud83d\ude00")"), true, false},
+        {"a lone high surrogate", one(R"("caseNumber": "\ud800")"), false, false},
+        {"a lone low surrogate", one(R"("taxpayerName": "\uDC00x")"), false, false},
+        {"a surrogate for a name", one(R"("taxpayerName": "\ud83d\ude00")"), false, false},
+        {"not UTF-8 in an ignored field", one("\"caseNumber\": \"\xFF\""), false, false},
+        {"an overlong form", one("\"caseNumber\": \"\xC0\x80\""), false, false},
+        {"a surrogate in UTF-8", one("\"caseNumber\": \"\xED\xA0\x80\""), false, false},
+        {"a tab inside a text", one("\"taxpayerName\": \"A\tB\""), false, false},
+        {"a bad escape", one(R"("taxpayerName": "A\xB")"), false, false},
+        {"a trailing comma in a case", jsonWith({p + ","}), false, false},
+        {"a missing comma", jsonWith({R"("filingStatus": 2 "exemptionPersons": 1)"}), false, false},
+        {"a missing colon", jsonWith({R"("filingStatus" 2, "exemptionPersons": 1)"}), false, false},
+        {"true for an amount", one("\"wages\": true"), false, false},
+        {"a misspelt literal", one("\"standardDeductionUsed\": tru"), false, false},
+        {"literals in ignored fields",
+         one("\"standardDeductionUsed\": false, \"caseNumber\": null"), true, true},
+        {"nested lists in an ignored field",
+         one("\"caseNumber\": " + std::string(600, '[') + std::string(600, ']')), true, false},
+        {"a case's text holding the split", jsonWith({p + R"(, "taxpayerName": "A},{B")", p}), true,
+         false},
+        {"an object holding the split", jsonWith({p + R"(, "caseNumber": [{}, {}])", p}), true,
+         false},
+        {"an empty list", R"({"format": "quorvale-cases", "version": 1, "cases": [ ]})", true,
+         true},
+        {"two lists",
+         R"({"format": "quorvale-cases", "version": 1, "cases": [], "cases": [{)" + p + "}]}",
+         false, false},
+        {"something after the document", jsonWith({p}) + " {}", false, false},
+        {"a second list after the cases",
+         jsonWith({p}).insert(jsonWith({p}).size() - 1, ", \"x\": [{}, {}]"), false, false},
+        {"cut short", jsonWith({p, p}).substr(0, 80), false, false},
+        {"no end", jsonWith({p, p}).substr(0, jsonWith({p, p}).size() - 1), false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string message;
+        try {
+            imported(c.text);
+        } catch (const TransferError& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message.empty(), c.accepted) << message;
+        EXPECT_EQ(takenQuickly(c.text), c.quick);
+    }
+    // The integer -0 is the JSON library's 0; the number -0.0 keeps its sign.
+    TaxCase tc;
+    loadCase(tc, imported(one("\"wages\": -0")).at(0));
+    EXPECT_FALSE(std::signbit(tc.wages));
+    loadCase(tc, imported(one("\"wages\": -0.0")).at(0));
+    EXPECT_TRUE(std::signbit(tc.wages));
 }
 
 }  // namespace
