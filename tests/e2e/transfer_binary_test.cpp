@@ -259,6 +259,56 @@ TEST(TransferBinary, AFaultyFileIsRefusedNamingTheCaseAndFieldAndChangesNothing)
     }
 }
 
+// A named file is read by the fast parser, standard input by the stream reader: the same
+// cases land, and a fault late in a large file gets the same message and status.
+TEST(TransferBinary, ALargeJsonFileImportsAsThroughStandardInput) {
+    TempDir dir;
+    std::string sound = R"({"format": "quorvale-cases", "version": 1, "cases": [)";
+    for (int k = 1; k <= 20000; ++k)
+        sound += std::string(k > 1 ? ",\n  " : "\n  ") + R"({"taxpayerName": "CASE )" +
+                 std::to_string(k) + R"(", "filingStatus": )" + std::to_string(1 + k % 4) +
+                 R"(, "wages": )" + std::to_string(k * 7) + "." + std::to_string(k % 100) +
+                 R"(, "exemptionPersons": )" + std::to_string(2 + k % 5) + "}";
+    sound += "\n]}\n";
+    std::string faulty = sound;
+    faulty.replace(faulty.find("\"CASE 19000\", \"filingStatus\": 1"), 31,
+                   "\"CASE 19000\", \"filingStatus\": 9");
+    for (const auto& [what, content] : {std::pair{"sound", sound}, std::pair{"faulty", faulty}}) {
+        SCOPED_TRACE(what);
+        writeFile("cases.json", content);
+        const ToolRun named = tool({"import", "cases.json"}, "OPENSAFE");
+        if (std::filesystem::exists(kCaseFileName)) std::filesystem::rename(kCaseFileName, "NAMED");
+        ProgramIo io;
+        io.in = "cases.json";
+        io.out = "piped.out";
+        io.err = "piped.err";
+        io.set.push_back("QUORVALE_PASSWORD=OPENSAFE");
+        const int status = runProgram({"import", "-"}, io).status;
+        if (std::filesystem::exists(kCaseFileName)) std::filesystem::rename(kCaseFileName, "PIPED");
+        const std::string err = readFile("piped.err");
+        EXPECT_EQ(named.status, status);
+        EXPECT_EQ(named.out, readFile("piped.out"));
+        // The messages name the input as given.
+        const std::string piped = err.empty() ? "" : "quorvale import: cases.json" + err.substr(31);
+        EXPECT_EQ(err.rfind("quorvale import: standard input", 0) == 0, !err.empty()) << err;
+        EXPECT_EQ(named.err, piped);
+        if (content == sound) {
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(readFile("NAMED").substr(kRecordLength),
+                      readFile("PIPED").substr(kRecordLength));
+            EXPECT_EQ(readFile("NAMED").size(), (20000 + 1) * kRecordLength);
+        } else {
+            EXPECT_EQ(status, 2);
+            EXPECT_NE(named.err.find("case 19000, field filingStatus: 9 is not a filing status"),
+                      std::string::npos)
+                << named.err;
+            EXPECT_FALSE(std::filesystem::exists("NAMED"));
+        }
+        std::filesystem::remove("NAMED");
+        std::filesystem::remove("PIPED");
+    }
+}
+
 TEST(TransferBinary, UsageErrorsAndTheHelpTexts) {
     TempDir dir;
     writeCaseFile({});
