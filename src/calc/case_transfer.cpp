@@ -1249,7 +1249,8 @@ void CaseExporter::begin() {
     }
 }
 
-void CaseExporter::add(int caseNumber, const CaseRecord& record) {
+void CaseExporter::appendCase(std::string& out, std::string& text, int caseNumber,
+                              const CaseRecord& record, bool first) const {
     TaxCase tc;
     loadCase(tc, record);
     const TaxLines lines = computeReturn(taxReturnOf(tc));
@@ -1261,61 +1262,108 @@ void CaseExporter::add(int caseNumber, const CaseRecord& record) {
             out[i] = (i > 0 ? ", " : "") + Json(kColumns[i].name).dump() + ": ";
         return out;
     }();
-    if (json) buffer_ += first_ ? "\n  {" : ",\n  {";
+    if (json) out += first ? "\n  {" : ",\n  {";
     for (std::size_t i = 0; i < kColumns.size(); ++i) {
         const Column& c = kColumns[i];
         if (json) {
-            buffer_ += keys[i];
+            out += keys[i];
         } else if (i > 0) {
-            buffer_.push_back(',');
+            out.push_back(',');
         }
         switch (c.kind) {
             case Kind::CaseNumber:
-                appendWhole(buffer_, caseNumber);
+                appendWhole(out, caseNumber);
                 break;
             case Kind::Text: {
                 const bool hidden = redact_ && (c.text == &TaxCase::taxpayerName ||
                                                 c.text == &TaxCase::socialSecurityNo);
-                text_.clear();
+                text.clear();
                 if (!hidden) {
                     const std::string& stored = tc.*c.text;
                     const std::size_t last = stored.find_last_not_of(' ');
                     const std::size_t kept = last == std::string::npos ? 0 : last + 1;
                     for (std::size_t k = 0; k < kept; ++k) {
                         const auto code = static_cast<std::uint8_t>(stored[k]);
-                        cp437::appendUtf8(text_, code == 0 ? char32_t{0} : cp437::toUnicode(code));
+                        cp437::appendUtf8(text, code == 0 ? char32_t{0} : cp437::toUnicode(code));
                     }
                 }
                 if (json) {
-                    appendJsonString(buffer_, text_);
+                    appendJsonString(out, text);
                 } else {
-                    if (needsSheetGuard(text_)) text_.insert(text_.begin(), '\'');
-                    appendCsvField(buffer_, text_);
+                    if (needsSheetGuard(text)) text.insert(text.begin(), '\'');
+                    appendCsvField(out, text);
                 }
                 break;
             }
             case Kind::Amount:
             case Kind::Status:
             case Kind::Persons:
-                appendAmount(buffer_, tc.*c.number, format_);
+                appendAmount(out, tc.*c.number, format_);
                 break;
             case Kind::Derived:
-                appendAmount(buffer_, lines.*c.line, format_);
+                appendAmount(out, lines.*c.line, format_);
                 break;
             case Kind::DerivedFlag:
-                buffer_ += lines.standardDeductionUsed ? "true" : "false";
+                out += lines.standardDeductionUsed ? "true" : "false";
                 break;
             case Kind::DerivedRate:
-                appendWhole(buffer_, lines.bracket.rate);
+                appendWhole(out, lines.bracket.rate);
                 break;
         }
     }
-    buffer_ += json ? "}" : "\r\n";
-    first_ = false;
-    flush(false);
+    out += json ? "}" : "\r\n";
 }
 
+void CaseExporter::add(int caseNumber, const CaseRecord& record) {
+    pending_.emplace_back(caseNumber, record);
+    if (pending_.size() >= kBatchCases) writePending();
+}
+
+// The cases waiting are formatted on several threads, each part into its own buffer, while the
+// batch before goes out, in order, on a thread of its own.
+void CaseExporter::writePending() {
+    if (pending_.empty()) return;
+    const std::size_t n = pending_.size();
+    constexpr std::size_t kCasesPerJob = 1024;
+    const unsigned jobs = static_cast<unsigned>(
+        std::clamp<std::size_t>(n / kCasesPerJob, 1, std::min(availableCores(), 8u)));
+    std::vector<std::string>& parts = parts_[filling_];
+    parts.resize(jobs);
+    const bool first = first_;
+    // One range of parts for each thread: part p holds the cases n * p / jobs onwards.
+    // Each part is filled as a string of the thread's own: the strings of `parts` lie side by
+    // side, and writing their lengths from several threads would have them share cache lines.
+    parallelRanges(jobs, jobs, [&](std::size_t fromPart, std::size_t toPart) {
+        std::string text, out;
+        for (std::size_t p = fromPart; p < toPart; ++p) {
+            out.swap(parts[p]);
+            for (std::size_t i = n * p / jobs; i < n * (p + 1) / jobs; ++i)
+                appendCase(out, text, pending_[i].first, pending_[i].second, first && i == 0);
+            out.swap(parts[p]);
+        }
+    });
+    first_ = false;
+    pending_.clear();
+    awaitWriting();
+    flush(true);
+    writing_ = std::thread([this, &parts] {
+        for (std::string& part : parts) {
+            out_.write(part.data(), static_cast<std::streamsize>(part.size()));
+            part.clear();
+        }
+    });
+    filling_ = 1 - filling_;
+}
+
+void CaseExporter::awaitWriting() {
+    if (writing_.joinable()) writing_.join();
+}
+
+CaseExporter::~CaseExporter() { awaitWriting(); }
+
 void CaseExporter::end() {
+    writePending();
+    awaitWriting();
     if (format_ == TransferFormat::Json) buffer_ += first_ ? "]}\n" : "\n]}\n";
     flush(true);
     out_.flush();

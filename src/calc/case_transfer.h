@@ -3,6 +3,7 @@
 // "version": 1, "cases": [...]}) and CSV with one header row, both UTF-8. Each case carries its
 // stored fields under the names of the record layout and the lines the tax engine derives for
 // it when it is called up in a fresh run.
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <istream>
@@ -11,6 +12,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "domain/case_file.h"
@@ -38,19 +41,33 @@ void appendShortestDecimal(std::string& out, float value);
 class CaseExporter {
 public:
     CaseExporter(std::ostream& out, TransferFormat format, bool redact);
+    ~CaseExporter();
+    CaseExporter(const CaseExporter&) = delete;
+    CaseExporter& operator=(const CaseExporter&) = delete;
     void begin();
     void add(int caseNumber, const CaseRecord& record);
     void end();
 
 private:
+    // Cases are formatted a batch at a time on several threads.
+    static constexpr std::size_t kBatchCases = 8192;
+
+    void appendCase(std::string& out, std::string& text, int caseNumber, const CaseRecord& record,
+                    bool first) const;
+    void writePending();
+    void awaitWriting();
     void flush(bool always);
 
     std::ostream& out_;
     TransferFormat format_;
     bool redact_;
     bool first_ = true;
-    std::string buffer_;
-    std::string text_;  // a text of the case being written
+    std::string buffer_;  // what comes before and after the cases
+    std::vector<std::pair<int, CaseRecord>> pending_;
+    // Two batches, formatted: one filled while the other is written by `writing_`.
+    std::array<std::vector<std::string>, 2> parts_;
+    int filling_ = 0;
+    std::thread writing_;
 };
 
 // A file that cannot be imported: the message names the case (counted from 1, for CSV also its
