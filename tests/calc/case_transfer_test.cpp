@@ -302,6 +302,39 @@ TEST(CaseTransfer, ALargeFileReadOnSeveralThreadsGivesTheCasesInOrderAndTheFirst
     }
 }
 
+// Formatted a batch at a time on several threads, a long export is each case as it is written
+// alone, in order, in both forms.
+TEST(CaseTransfer, ALongExportIsEachCaseAsWrittenAloneInOrder) {
+    std::mt19937 random(24);
+    const std::vector<CaseRecord> records = randomRecords(2 * 8192 + 5, random);
+    for (TransferFormat format : {TransferFormat::Json, TransferFormat::Csv}) {
+        const bool json = format == TransferFormat::Json;
+        const std::string empty = exported({}, format);
+        // JSON: the head, then each case after "\n  " (a comma before all but the first), then
+        // "\n]}\n"; CSV: the header row, then a row for each case.
+        const std::string head = json ? empty.substr(0, empty.size() - 3) : empty;
+        std::string want = head;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            std::ostringstream one;
+            CaseExporter exporter(one, format, false);
+            exporter.begin();
+            exporter.add(static_cast<int>(i + 1), records[i]);
+            exporter.end();
+            const std::string alone = one.str();
+            if (json) {
+                ASSERT_EQ(alone.substr(0, head.size() + 3), head + "\n  ");
+                ASSERT_EQ(alone.substr(alone.size() - 4), "\n]}\n");
+                want += (i ? ",\n  " : "\n  ") +
+                        alone.substr(head.size() + 3, alone.size() - head.size() - 7);
+            } else {
+                want += alone.substr(head.size());
+            }
+        }
+        if (json) want += "\n]}\n";
+        EXPECT_EQ(exported(records, format), want);
+    }
+}
+
 TEST(CaseTransfer, RedactedCasesHaveNoNameAndNoNumber) {
     std::ostringstream out;
     CaseExporter exporter(out, TransferFormat::Json, true);
