@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <thread>
 #include <unordered_map>
@@ -841,8 +843,8 @@ public:
     bool read(const char* begin, std::size_t length, std::size_t capacity, CaseRecord& out) {
         try {
             return readCase(begin, length, capacity, out);
-        } catch (const TransferError&) {
-            return false;
+        } catch (const std::exception&) {
+            return false;  // a refusal, or no memory: the stream reader decides
         }
     }
 
@@ -939,16 +941,20 @@ bool readJsonFast(std::istream& in, const Stamp& now, const CaseSink& take) {
     constexpr std::size_t kBlock = std::size_t{4} << 20;
     constexpr std::size_t kNearCap = kMostJsonValueBytes / 2;
     constexpr std::size_t kMostBlanks = 64;  // around the comma between two cases
-    std::vector<char> buffer(kNearCap + kBlock + simdjson::SIMDJSON_PADDING);
-    char* const data = buffer.data();
+    // Not cleared when made (a small input touches few of its pages); the padding simdjson
+    // may read past what was read is.
+    constexpr std::size_t kBufferBytes = kNearCap + kBlock + simdjson::SIMDJSON_PADDING;
+    const std::unique_ptr<char[]> buffer(new char[kBufferBytes]);
+    char* const data = buffer.get();
     std::size_t have = 0;
     bool ended = false;
     const auto fill = [&] {
-        const std::size_t room = buffer.size() - simdjson::SIMDJSON_PADDING - have;
+        const std::size_t room = kBufferBytes - simdjson::SIMDJSON_PADDING - have;
         const std::size_t want = std::min(room, kBlock);
         in.read(data + have, static_cast<std::streamsize>(want));
         const auto got = static_cast<std::size_t>(in.gcount());
         have += got;
+        std::memset(data + have, 0, simdjson::SIMDJSON_PADDING);
         if (got < want) ended = true;
     };
     fill();
@@ -993,7 +999,9 @@ bool readJsonFast(std::istream& in, const Stamp& now, const CaseSink& take) {
             FastCaseReader reader(now);
             for (std::size_t i = from; i < to && !failed; ++i) {
                 const auto [b, e] = spans[i];
-                if (!reader.read(data + b, e - b, buffer.size() - b, records[i])) failed = true;
+                if (!reader.read(data + b, e - b, have + simdjson::SIMDJSON_PADDING - b,
+                                 records[i]))
+                    failed = true;
             }
         };
         constexpr std::size_t kCasesPerJob = 512;
@@ -1008,15 +1016,20 @@ bool readJsonFast(std::istream& in, const Stamp& now, const CaseSink& take) {
 
     if (data[at] == ']') {
         listEnd = at;  // no cases
-        while (!ended && have + simdjson::SIMDJSON_PADDING < buffer.size()) fill();
+        while (!ended && have + simdjson::SIMDJSON_PADDING < kBufferBytes) fill();
         if (!ended) return false;
     } else {
         if (data[at] != '{') return false;
+        // At most kBatchCases cases are read at a time, so that the records waiting stay few
+        // however small the cases.
+        constexpr std::size_t kBatchCases = 8192;
         std::size_t scanFrom = caseStart + 1;
         for (;;) {
             spans.clear();
-            for (const char* q = data + scanFrom;
-                 (q = static_cast<const char*>(std::memchr(q, '{', data + have - q))); ++q) {
+            const char* q = data + scanFrom;
+            for (; spans.size() < kBatchCases &&
+                   (q = static_cast<const char*>(std::memchr(q, '{', data + have - q)));
+                 ++q) {
                 // "}", blanks, ",", blanks before this '{': the case before it ends there.
                 std::size_t k = static_cast<std::size_t>(q - data);
                 const auto blanksBack = [&] {
@@ -1031,8 +1044,9 @@ bool readJsonFast(std::istream& in, const Stamp& now, const CaseSink& take) {
                 spans.emplace_back(caseStart, k);
                 caseStart = static_cast<std::size_t>(q - data);
             }
-            scanFrom = have;
+            scanFrom = q ? static_cast<std::size_t>(q - data) : have;
             if (!readSpans()) return false;
+            if (scanFrom < have) continue;  // more cases in what has been read
             if (ended) break;
             const std::size_t keep = have - caseStart;
             if (keep > kNearCap) return false;
@@ -1333,15 +1347,22 @@ void CaseExporter::writePending() {
     // One range of parts for each thread: part p holds the cases n * p / jobs onwards.
     // Each part is filled as a string of the thread's own: the strings of `parts` lie side by
     // side, and writing their lengths from several threads would have them share cache lines.
+    std::vector<std::exception_ptr> faults(jobs);
     parallelRanges(jobs, jobs, [&](std::size_t fromPart, std::size_t toPart) {
         std::string text, out;
         for (std::size_t p = fromPart; p < toPart; ++p) {
             out.swap(parts[p]);
-            for (std::size_t i = n * p / jobs; i < n * (p + 1) / jobs; ++i)
-                appendCase(out, text, pending_[i].first, pending_[i].second, first && i == 0);
+            try {
+                for (std::size_t i = n * p / jobs; i < n * (p + 1) / jobs; ++i)
+                    appendCase(out, text, pending_[i].first, pending_[i].second, first && i == 0);
+            } catch (...) {
+                faults[p] = std::current_exception();  // no memory: thrown on this thread
+            }
             out.swap(parts[p]);
         }
     });
+    for (const std::exception_ptr& f : faults)
+        if (f) std::rethrow_exception(f);
     first_ = false;
     pending_.clear();
     awaitWriting();
