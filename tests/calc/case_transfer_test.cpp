@@ -335,6 +335,53 @@ TEST(CaseTransfer, ALongExportIsEachCaseAsWrittenAloneInOrder) {
     }
 }
 
+// The fast parser hands on the cases before the block where it gives up; the second reading
+// passes over as many, which must be the same, and gives the verdict.
+TEST(CaseTransfer, ASecondReadingThatDiffersFromTheFirstIsRefused) {
+    std::vector<CaseRecord> records;
+    for (int i = 1; i <= 12000; ++i) records.push_back(sample("CASE " + std::to_string(i), 2, 1));
+    const std::string sound = exported(records, TransferFormat::Json);
+    std::string late = sound;  // a fault in the last case, read long after the first block
+    late.replace(late.rfind("\"filingStatus\": 2"), 17, "\"filingStatus\": 9");
+    std::string renamed = sound;  // the first case named otherwise
+    renamed.replace(renamed.find("CASE 1\""), 7, "CASE X\"");
+    const struct {
+        const char* what;
+        std::string first, second;
+        std::string message;  // "" when accepted
+    } cases[] = {
+        {"the same file", late, late, "case 12000, field filingStatus: 9 is not a filing status"},
+        {"the cases handed on differ", late, renamed, "the input changed while it was read"},
+        {"fewer cases the second time", late, exported({records[0]}, TransferFormat::Json),
+         "the input changed while it was read"},
+        {"sound the second time", late, sound, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::istringstream in(c.first);
+        std::unique_ptr<std::istringstream> second;
+        std::vector<CaseRecord> taken;
+        std::string message;
+        try {
+            readTransferStream(
+                in, kNow, [&](const CaseRecord& r) { taken.push_back(r); },
+                [&] {
+                    second = std::make_unique<std::istringstream>(c.second);
+                    return second.get();
+                });
+        } catch (const TransferError& e) {
+            message = e.what();
+        }
+        ASSERT_NE(second, nullptr) << "read only once";
+        EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
+        if (c.message.empty()) {
+            ASSERT_EQ(taken.size(), records.size());
+            for (std::size_t i = 0; i < records.size(); ++i)
+                ASSERT_EQ(taken[i].bytes, records[i].bytes) << "case " << i + 1;
+        }
+    }
+}
+
 TEST(CaseTransfer, RedactedCasesHaveNoNameAndNoNumber) {
     std::ostringstream out;
     CaseExporter exporter(out, TransferFormat::Json, true);
