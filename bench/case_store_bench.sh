@@ -48,8 +48,8 @@ time_it "import json" "rm -f TAXCASES" "$quorvale" import cases.json
 time_it "export json" ":" "$quorvale" export --format json --output out.json
 time_it "export csv" ":" "$quorvale" export --format csv --output out.csv
 cmp -s out.json cases.json || echo "note: the export differs from the seed's export" >&2
-# JSON from standard input: the stream reader alone (a pipe cannot be read a second time).
-time_it "import json (stdin)" "rm -f TAXCASES" sh -c '"$0" import - < cases.json' "$quorvale"
+# JSON through a pipe: the stream reader alone (a pipe cannot be read a second time).
+time_it "import json (pipe)" "rm -f TAXCASES" sh -c 'cat cases.json | "$0" import -' "$quorvale"
 time_it "list (F10) to the end" ":" "$quorvale" --keys list.keys --snapshots list.snap
 python3 - "$cases" list.snap <<'PY'
 import json, sys
