@@ -982,6 +982,17 @@ bool readJsonFast(std::istream& in, const Stamp& now, const CaseSink& take) {
         }
     }
     const std::string prefix(data, listBegin + 1);
+    // A fault before the list (another format, a later version) is the stream reader's at once,
+    // not after every case; a field missing so far may still come after the list.
+    const CaseSink none = [](const CaseRecord&) {};
+    try {
+        JsonCases head(none, now);
+        Json::sax_parse(prefix + "]}", &head);
+    } catch (const TransferError& e) {
+        if (std::string_view(e.what()).rfind("the document has no ", 0) != 0) return false;
+    } catch (const std::exception&) {
+        return false;
+    }
     at = listBegin + 1;
     while (at < have && isJsonSpace(data[at])) ++at;
     if (at >= have || at > kNearCap) return false;
@@ -1081,7 +1092,6 @@ bool readJsonFast(std::istream& in, const Stamp& now, const CaseSink& take) {
     const std::string_view suffix(data + listEnd, have - listEnd);
     if (prefix.size() + suffix.size() > kNearCap) return false;
     const std::string outer = prefix + std::string(suffix);
-    const CaseSink none = [](const CaseRecord&) {};
     JsonCases top(none, now);
     try {
         Json::sax_parse(outer, &top);
