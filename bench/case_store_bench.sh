@@ -16,7 +16,7 @@ export QUORVALE_PASSWORD=OPENSAFE
 python3 "$here/case_rows.py" "$cases" > cases.csv
 "$quorvale" import --file seed cases.csv > /dev/null
 "$quorvale" export --file seed --format json --output cases.json
-echo "$(nproc) cores; $cases cases: CSV $(du -h cases.csv | cut -f1), JSON $(du -h cases.json | cut -f1)"
+echo "$(nproc) cores (load $(cut -d' ' -f1-3 /proc/loadavg)); $cases cases: CSV $(du -h cases.csv | cut -f1), JSON $(du -h cases.json | cut -f1)"
 
 # The list shows 38 cases a screen; a key after each full screen, then the name prompt (F2)
 # and the last case's number.
@@ -48,6 +48,8 @@ time_it "import json" "rm -f TAXCASES" "$quorvale" import cases.json
 time_it "export json" ":" "$quorvale" export --format json --output out.json
 time_it "export csv" ":" "$quorvale" export --format csv --output out.csv
 cmp -s out.json cases.json || echo "note: the export differs from the seed's export" >&2
+# JSON through a pipe: the stream reader alone (a pipe cannot be read a second time).
+time_it "import json (pipe)" "rm -f TAXCASES" sh -c 'cat cases.json | "$0" import -' "$quorvale"
 time_it "list (F10) to the end" ":" "$quorvale" --keys list.keys --snapshots list.snap
 python3 - "$cases" list.snap <<'PY'
 import json, sys

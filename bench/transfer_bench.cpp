@@ -1,6 +1,8 @@
 // Export and import of 100,000 cases (about 80 MB of JSON), each as the subcommand runs it:
 // the password checked, the file read, every case converted, written and, on import, flushed to
-// the disk. Goal: under 0.5 s each.
+// the disk. Goal: under 0.5 s each. Beside them, the two readers of the JSON cases on the same
+// document in memory: the fast parser (simdjson, on several threads) and the stream reader that
+// decides whenever the fast one gives up.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -8,8 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 
+#include "calc/case_transfer.h"
 #include "cli/transfer_commands.h"
 #include "domain/case_file.h"
 #include "domain/password_code.h"
@@ -98,6 +102,31 @@ void BM_Import100k(benchmark::State& state, const char* format) {
         state.SkipWithError("not every case was imported");
 }
 
+// fast: the fast parser alone; stream: the stream reader alone.
+void BM_ReadJson100k(benchmark::State& state, bool fast) {
+    folder();
+    std::ifstream in("cases.json", std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    const std::string text = all.str();
+    const Stamp now{"03-15-91", " 1:05 PM"};
+    long cases = 0;
+    for (auto _ : state) {
+        std::istringstream from(text);
+        cases = 0;
+        const CaseSink count = [&](const CaseRecord&) { ++cases; };
+        if (fast) {
+            if (!readJsonQuickly(from, now, count)) state.SkipWithError("the fast parser gave up");
+        } else {
+            readTransferStream(from, now, count);
+        }
+    }
+    if (cases != kCases) state.SkipWithError("not every case was read");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+BENCHMARK_CAPTURE(BM_ReadJson100k, fast, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadJson100k, stream, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Export100k, json, "json")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Export100k, csv, "csv")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Import100k, json, "json")->Unit(benchmark::kMillisecond);

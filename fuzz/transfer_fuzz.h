@@ -1,9 +1,12 @@
 #pragma once
-// The checks both readers of exported cases share: the stream reader and the reader of a file
-// in memory (which splits a JSON document over threads) agree on every input, in the cases or
-// in the message; whatever is accepted exports and imports again to the same records.
+// The checks the readers of exported cases share: the stream reader, the reader of a file in
+// memory (which splits a JSON document over threads) and the reading of a file that can be read
+// twice (simdjson first, the stream reader when it gives up) agree on every input, in the
+// cases or in the message; when the fast parser takes a document by itself, it takes the
+// stream reader's cases; whatever is accepted exports and imports again to the same records.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -13,13 +16,29 @@
 
 namespace quorvale::fuzzing {
 
-inline std::vector<CaseRecord> readOrMessage(std::string_view text, bool held,
+enum class Reader { Stream, Held, Twice, Quick };
+
+// The cases a reader gives; for Quick, the cases of a document the fast parser takes by itself,
+// or a message "left" when it leaves it to the stream reader.
+inline std::vector<CaseRecord> readOrMessage(std::string_view text, Reader reader,
                                              std::string& message) {
     const Stamp now{"12-24-26", " 9:30 AM"};
     try {
-        if (held) return readTransferText(text, now);
+        if (reader == Reader::Held) return readTransferText(text, now);
         std::istringstream in{std::string(text)};
-        return readTransferFile(in, now);
+        if (reader == Reader::Stream) return readTransferFile(in, now);
+        std::vector<CaseRecord> out;
+        const CaseSink keep = [&](const CaseRecord& r) { out.push_back(r); };
+        if (reader == Reader::Quick) {
+            if (!readJsonQuickly(in, now, keep)) message = "left";
+            return out;
+        }
+        std::unique_ptr<std::istringstream> second;
+        readTransferStream(in, now, keep, [&] {
+            second = std::make_unique<std::istringstream>(std::string(text));
+            return second.get();
+        });
+        return out;
     } catch (const TransferError& e) {
         message = e.what();
         return {};
@@ -27,12 +46,21 @@ inline std::vector<CaseRecord> readOrMessage(std::string_view text, bool held,
 }
 
 inline void checkReaders(std::string_view text) {
-    std::string streamMessage, heldMessage;
-    const std::vector<CaseRecord> streamed = readOrMessage(text, false, streamMessage);
-    const std::vector<CaseRecord> held = readOrMessage(text, true, heldMessage);
+    std::string streamMessage, heldMessage, twiceMessage, quickMessage;
+    const std::vector<CaseRecord> streamed = readOrMessage(text, Reader::Stream, streamMessage);
+    const std::vector<CaseRecord> held = readOrMessage(text, Reader::Held, heldMessage);
+    const std::vector<CaseRecord> twice = readOrMessage(text, Reader::Twice, twiceMessage);
+    const std::vector<CaseRecord> quick = readOrMessage(text, Reader::Quick, quickMessage);
     if (streamMessage != heldMessage || streamed.size() != held.size()) __builtin_trap();
+    if (streamMessage != twiceMessage || streamed.size() != twice.size()) __builtin_trap();
     for (std::size_t i = 0; i < held.size(); ++i)
-        if (held[i].bytes != streamed[i].bytes) __builtin_trap();
+        if (held[i].bytes != streamed[i].bytes || twice[i].bytes != streamed[i].bytes)
+            __builtin_trap();
+    // Taken by the fast parser alone: only what the stream reader accepts, the same cases.
+    if (quickMessage.empty() && (!streamMessage.empty() || quick.size() != streamed.size()))
+        __builtin_trap();
+    for (std::size_t i = 0; quickMessage.empty() && i < quick.size(); ++i)
+        if (quick[i].bytes != streamed[i].bytes) __builtin_trap();
     if (!streamMessage.empty()) return;
     for (TransferFormat format : {TransferFormat::Json, TransferFormat::Csv}) {
         std::ostringstream out;
@@ -42,7 +70,7 @@ inline void checkReaders(std::string_view text) {
             exporter.add(static_cast<int>(i + 1), held[i]);
         exporter.end();
         std::string message;
-        const std::vector<CaseRecord> again = readOrMessage(out.str(), true, message);
+        const std::vector<CaseRecord> again = readOrMessage(out.str(), Reader::Held, message);
         if (!message.empty() || again.size() != held.size()) __builtin_trap();
         for (std::size_t i = 0; i < held.size(); ++i)
             if (again[i].bytes != held[i].bytes) __builtin_trap();

@@ -5,7 +5,7 @@ set -euo pipefail
 
 # dpkg-dev: dpkg-shlibdeps, which works out the Debian package's dependencies (cpack -G DEB).
 packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libbenchmark-dev libpulse-dev
-          libcsv-dev nlohmann-json3-dev libcli11-dev libssl-dev dpkg-dev python3-dev pybind11-dev
+          libcsv-dev nlohmann-json3-dev libsimdjson-dev libcli11-dev libssl-dev dpkg-dev python3-dev pybind11-dev
           python3-pybind11 python3-numpy python3-pandas)
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(tmux locales clang libclang-rt-14-dev cups cups-client cups-bsd printer-driver-cups-pdf

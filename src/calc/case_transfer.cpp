@@ -1,5 +1,6 @@
 #include "calc/case_transfer.h"
 
+#include <simdjson.h>
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -7,13 +8,17 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <thread>
 #include <unordered_map>
 
 #include "calc/csv.h"
+#include "calc/work_pool.h"
 #include "console/cp437.h"
 #include "domain/tax_case.h"
 #include "domain/tax_engine.h"
@@ -771,6 +776,331 @@ void readJson(std::istream& in, const Stamp& now, const CaseSink& take) {
     Json::sax_parse(ChunkIterator(&chunks), ChunkIterator(), &cases);
 }
 
+// --- JSON, the fast reading ----------------------------------------------------------------
+//
+// A document read from a file that can be read again: each case found by the blanks and the
+// comma between it and the next ("}", blanks, ",", blanks, "{"), parsed by itself with
+// simdjson on several threads, and the document around the cases by the reader above with its
+// list emptied. Whatever is not plainly sound (a fault, an escape in a key, a surrogate, a
+// list or object in an ignored field, a value near the cap of 1 MiB, a number the JSON library
+// might take otherwise) makes it give up; the stream reader then reads the input again from its
+// start and gives its verdict, with its message. So every verdict is the stream reader's.
+
+// A JSON number (RFC 8259); `integer` when it has no fraction and no exponent.
+bool isJsonNumber(std::string_view t, bool& integer) {
+    const auto digit = [&](std::size_t i) { return i < t.size() && t[i] >= '0' && t[i] <= '9'; };
+    std::size_t i = 0;
+    if (i < t.size() && t[i] == '-') ++i;
+    if (!digit(i)) return false;
+    if (t[i++] != '0')
+        while (digit(i)) ++i;
+    integer = true;
+    if (i < t.size() && t[i] == '.') {
+        integer = false;
+        if (!digit(++i)) return false;
+        while (digit(i)) ++i;
+    }
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        integer = false;
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+        if (!digit(i)) return false;
+        while (digit(i)) ++i;
+    }
+    return i == t.size();
+}
+
+std::string_view withoutTrailingBlanks(std::string_view t) {
+    while (!t.empty() && isJsonSpace(t.back())) t.remove_suffix(1);
+    return t;
+}
+
+bool isHexSurrogateStart(char c) {
+    return (c >= '8' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// A string token as written: no control character and no escaped surrogate (the two parsers
+// may treat a lone one differently), so that both take it to the same text or both refuse it.
+bool isPlainString(std::string_view raw) {
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const auto c = static_cast<unsigned char>(raw[i]);
+        if (c < 0x20) return false;
+        if (c != '\\') continue;
+        if (i + 3 < raw.size() && raw[i + 1] == 'u' && (raw[i + 2] == 'd' || raw[i + 2] == 'D') &&
+            isHexSurrogateStart(raw[i + 3]))
+            return false;
+        ++i;
+    }
+    return true;
+}
+
+// One case object, read as the stream reader reads a case of the list.
+class FastCaseReader {
+public:
+    explicit FastCaseReader(const Stamp& now) : now_(now) {}
+
+    // False when the case is not plainly sound. `capacity` bytes from `begin` may be read.
+    bool read(const char* begin, std::size_t length, std::size_t capacity, CaseRecord& out) {
+        try {
+            return readCase(begin, length, capacity, out);
+        } catch (const std::exception&) {
+            return false;  // a refusal, or no memory: the stream reader decides
+        }
+    }
+
+private:
+    bool readCase(const char* begin, std::size_t length, std::size_t capacity, CaseRecord& out) {
+        namespace od = simdjson::ondemand;
+        od::document doc;
+        if (parser_.iterate(begin, length, capacity).get(doc)) return false;
+        od::object object;
+        if (doc.get_object().get(object)) return false;
+        CaseBuilder b;
+        const Place at;  // for the messages, which are not shown: a fault gives up
+        for (auto item : object) {
+            od::field field;
+            if (std::move(item).get(field)) return false;
+            // The key as written, which must be a name without escapes.
+            const char* const key = field.key().raw();
+            const char* keyEnd = key;
+            while (*keyEnd != '"' && *keyEnd != '\\' && keyEnd < begin + length) ++keyEnd;
+            if (keyEnd >= begin + length || *keyEnd != '"') return false;
+            const Column* c = findColumn(std::string_view(key, keyEnd - key));
+            if (!c) return false;
+            const std::size_t i = columnIndex(c);
+            if (b.given[i]) return false;
+            b.given[i] = true;
+            od::value& value = field.value();
+            od::json_type type;
+            if (value.type().get(type)) return false;
+            const bool ignored = ignoredOnImport(c->kind);
+            switch (type) {
+                case od::json_type::string: {
+                    if (!isPlainString(withoutTrailingBlanks(value.raw_json_token()))) return false;
+                    std::string_view text;
+                    if (value.get_string().get(text)) return false;
+                    if (ignored) break;
+                    if (c->kind != Kind::Text) return false;
+                    takeText(b, *c, text, at);
+                    break;
+                }
+                case od::json_type::number: {
+                    std::string_view text = withoutTrailingBlanks(value.raw_json_token());
+                    bool integer = false;
+                    if (!isJsonNumber(text, integer)) return false;
+                    if (ignored) {
+                        // A number the JSON library takes for a finite double (one beyond
+                        // the range of doubles, even one too small, is left to it).
+                        double wide = 0;
+                        const char* end = text.data() + text.size();
+                        const auto [ptr, ec] = std::from_chars(text.data(), end, wide);
+                        if (ec != std::errc() || ptr != end) return false;
+                        break;
+                    }
+                    if (c->kind == Kind::Text) return false;
+                    // The JSON library hands on an integer by its value, so "-0" as "0".
+                    if (integer && text == "-0") text = "0";
+                    takeNumberText(b, *c, text, at, false);
+                    break;
+                }
+                case od::json_type::boolean: {
+                    bool flag = false;
+                    if (!ignored || value.get_bool().get(flag)) return false;
+                    break;
+                }
+                case od::json_type::null: {
+                    bool isNull = false;
+                    if (!ignored || value.is_null().get(isNull) || !isNull) return false;
+                    break;
+                }
+                default:
+                    return false;
+            }
+        }
+        // Nothing after the object.
+        if (doc.current_location().error() != simdjson::OUT_OF_BOUNDS) return false;
+        out = finish(b, at, now_);
+        return true;
+    }
+
+    simdjson::ondemand::parser parser_;
+    const Stamp& now_;
+};
+
+// A running fold of the records handed on, to tell that a second reading gives the same ones.
+std::uint64_t foldRecord(std::uint64_t fold, const CaseRecord& r) {
+    for (std::size_t i = 0; i < r.bytes.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, r.bytes.data() + i, std::min<std::size_t>(8, r.bytes.size() - i));
+        fold = (fold ^ word) * 0x100000001b3ull + (fold >> 29);
+    }
+    return fold;
+}
+
+bool readJsonFast(std::istream& in, const Stamp& now, const CaseSink& take) {
+    constexpr std::size_t kBlock = std::size_t{4} << 20;
+    constexpr std::size_t kNearCap = kMostJsonValueBytes / 2;
+    constexpr std::size_t kMostBlanks = 64;  // around the comma between two cases
+    // Not cleared when made (a small input touches few of its pages); the padding simdjson
+    // may read past what was read is.
+    constexpr std::size_t kBufferBytes = kNearCap + kBlock + simdjson::SIMDJSON_PADDING;
+    const std::unique_ptr<char[]> buffer(new char[kBufferBytes]);
+    char* const data = buffer.get();
+    std::size_t have = 0;
+    bool ended = false;
+    const auto fill = [&] {
+        const std::size_t room = kBufferBytes - simdjson::SIMDJSON_PADDING - have;
+        const std::size_t want = std::min(room, kBlock);
+        in.read(data + have, static_cast<std::streamsize>(want));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        have += got;
+        std::memset(data + have, 0, simdjson::SIMDJSON_PADDING);
+        if (got < want) ended = true;
+    };
+    fill();
+
+    // The document up to the '[' of its cases: plain fields only.
+    std::size_t at = 0, listBegin = 0;
+    int depth = 0;
+    std::string_view lastString;
+    for (;; ++at) {
+        if (at >= std::min(have, kNearCap)) return false;
+        const char c = data[at];
+        if (c == '"') {
+            const std::size_t from = ++at;
+            while (at < have && data[at] != '"') at += data[at] == '\\' ? 2 : 1;
+            if (at >= have) return false;
+            lastString = std::string_view(data + from, at - from);
+        } else if (c == '{') {
+            if (depth++ != 0) return false;
+        } else if (c == '[') {
+            if (depth != 1 || lastString != "cases") return false;
+            listBegin = at;
+            break;
+        } else if (c == '}' || c == ']') {
+            return false;
+        }
+    }
+    const std::string prefix(data, listBegin + 1);
+    // A fault before the list (another format, a later version) is the stream reader's at once,
+    // not after every case; a field missing so far may still come after the list.
+    const CaseSink none = [](const CaseRecord&) {};
+    try {
+        JsonCases head(none, now);
+        Json::sax_parse(prefix + "]}", &head);
+    } catch (const TransferError& e) {
+        if (std::string_view(e.what()).rfind("the document has no ", 0) != 0) return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    at = listBegin + 1;
+    while (at < have && isJsonSpace(data[at])) ++at;
+    if (at >= have || at > kNearCap) return false;
+
+    const unsigned jobs = std::min(availableCores(), 8u);
+    std::size_t caseStart = at;
+    std::size_t listEnd = 0;
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    std::vector<CaseRecord> records;
+    // The cases of `spans`, in order, or false at the first that is not plainly sound.
+    const auto readSpans = [&] {
+        records.resize(spans.size());
+        std::atomic<bool> failed = false;
+        const auto work = [&](std::size_t from, std::size_t to) {
+            FastCaseReader reader(now);
+            for (std::size_t i = from; i < to && !failed; ++i) {
+                const auto [b, e] = spans[i];
+                if (!reader.read(data + b, e - b, have + simdjson::SIMDJSON_PADDING - b,
+                                 records[i]))
+                    failed = true;
+            }
+        };
+        constexpr std::size_t kCasesPerJob = 512;
+        parallelRanges(
+            spans.size(),
+            static_cast<unsigned>(std::clamp<std::size_t>(spans.size() / kCasesPerJob, 1, jobs)),
+            work);
+        if (failed) return false;
+        for (const CaseRecord& r : records) take(r);
+        return true;
+    };
+
+    if (data[at] == ']') {
+        listEnd = at;  // no cases
+        while (!ended && have + simdjson::SIMDJSON_PADDING < kBufferBytes) fill();
+        if (!ended) return false;
+    } else {
+        if (data[at] != '{') return false;
+        // At most kBatchCases cases are read at a time, so that the records waiting stay few
+        // however small the cases.
+        constexpr std::size_t kBatchCases = 8192;
+        std::size_t scanFrom = caseStart + 1;
+        for (;;) {
+            spans.clear();
+            const char* q = data + scanFrom;
+            for (; spans.size() < kBatchCases &&
+                   (q = static_cast<const char*>(std::memchr(q, '{', data + have - q)));
+                 ++q) {
+                // "}", blanks, ",", blanks before this '{': the case before it ends there.
+                std::size_t k = static_cast<std::size_t>(q - data);
+                const auto blanksBack = [&] {
+                    for (std::size_t n = 0; k > caseStart && isJsonSpace(data[k - 1]); --k)
+                        if (++n > kMostBlanks) return false;
+                    return true;
+                };
+                if (!blanksBack() || k <= caseStart || data[k - 1] != ',') continue;
+                --k;
+                if (!blanksBack() || k <= caseStart || data[k - 1] != '}') continue;
+                if (k - caseStart > kNearCap) return false;
+                spans.emplace_back(caseStart, k);
+                caseStart = static_cast<std::size_t>(q - data);
+            }
+            scanFrom = q ? static_cast<std::size_t>(q - data) : have;
+            if (!readSpans()) return false;
+            if (scanFrom < have) continue;  // more cases in what has been read
+            if (ended) break;
+            const std::size_t keep = have - caseStart;
+            if (keep > kNearCap) return false;
+            std::memmove(data, data + caseStart, keep);
+            scanFrom -= caseStart;
+            have = keep;
+            caseStart = 0;
+            fill();
+        }
+        // The last case, by its nesting (strings skipped), then the end of the list.
+        std::size_t k = caseStart;
+        depth = 0;
+        for (; k < have; ++k) {
+            const char c = data[k];
+            if (c == '"') {
+                for (++k; k < have && data[k] != '"';) k += data[k] == '\\' ? 2 : 1;
+            } else if (c == '{' || c == '[') {
+                ++depth;
+            } else if ((c == '}' || c == ']') && --depth == 0) {
+                break;
+            }
+        }
+        if (k >= have || data[k] != '}') return false;
+        spans.assign(1, {caseStart, k + 1});
+        for (++k; k < have && isJsonSpace(data[k]); ++k) {
+        }
+        if (k >= have || data[k] != ']' || k - caseStart > kNearCap) return false;
+        listEnd = k;
+        if (!readSpans()) return false;
+    }
+    // The document around the cases, with its list emptied.
+    const std::string_view suffix(data + listEnd, have - listEnd);
+    if (prefix.size() + suffix.size() > kNearCap) return false;
+    const std::string outer = prefix + std::string(suffix);
+    JsonCases top(none, now);
+    try {
+        Json::sax_parse(outer, &top);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
 // --- CSV -----------------------------------------------------------------------------------
 
 void readCsv(std::istream& in, long firstLine, const Stamp& now, const CaseSink& take) {
@@ -943,7 +1273,8 @@ void CaseExporter::begin() {
     }
 }
 
-void CaseExporter::add(int caseNumber, const CaseRecord& record) {
+void CaseExporter::appendCase(std::string& out, std::string& text, int caseNumber,
+                              const CaseRecord& record, bool first) const {
     TaxCase tc;
     loadCase(tc, record);
     const TaxLines lines = computeReturn(taxReturnOf(tc));
@@ -955,61 +1286,115 @@ void CaseExporter::add(int caseNumber, const CaseRecord& record) {
             out[i] = (i > 0 ? ", " : "") + Json(kColumns[i].name).dump() + ": ";
         return out;
     }();
-    if (json) buffer_ += first_ ? "\n  {" : ",\n  {";
+    if (json) out += first ? "\n  {" : ",\n  {";
     for (std::size_t i = 0; i < kColumns.size(); ++i) {
         const Column& c = kColumns[i];
         if (json) {
-            buffer_ += keys[i];
+            out += keys[i];
         } else if (i > 0) {
-            buffer_.push_back(',');
+            out.push_back(',');
         }
         switch (c.kind) {
             case Kind::CaseNumber:
-                appendWhole(buffer_, caseNumber);
+                appendWhole(out, caseNumber);
                 break;
             case Kind::Text: {
                 const bool hidden = redact_ && (c.text == &TaxCase::taxpayerName ||
                                                 c.text == &TaxCase::socialSecurityNo);
-                text_.clear();
+                text.clear();
                 if (!hidden) {
                     const std::string& stored = tc.*c.text;
                     const std::size_t last = stored.find_last_not_of(' ');
                     const std::size_t kept = last == std::string::npos ? 0 : last + 1;
                     for (std::size_t k = 0; k < kept; ++k) {
                         const auto code = static_cast<std::uint8_t>(stored[k]);
-                        cp437::appendUtf8(text_, code == 0 ? char32_t{0} : cp437::toUnicode(code));
+                        cp437::appendUtf8(text, code == 0 ? char32_t{0} : cp437::toUnicode(code));
                     }
                 }
                 if (json) {
-                    appendJsonString(buffer_, text_);
+                    appendJsonString(out, text);
                 } else {
-                    if (needsSheetGuard(text_)) text_.insert(text_.begin(), '\'');
-                    appendCsvField(buffer_, text_);
+                    if (needsSheetGuard(text)) text.insert(text.begin(), '\'');
+                    appendCsvField(out, text);
                 }
                 break;
             }
             case Kind::Amount:
             case Kind::Status:
             case Kind::Persons:
-                appendAmount(buffer_, tc.*c.number, format_);
+                appendAmount(out, tc.*c.number, format_);
                 break;
             case Kind::Derived:
-                appendAmount(buffer_, lines.*c.line, format_);
+                appendAmount(out, lines.*c.line, format_);
                 break;
             case Kind::DerivedFlag:
-                buffer_ += lines.standardDeductionUsed ? "true" : "false";
+                out += lines.standardDeductionUsed ? "true" : "false";
                 break;
             case Kind::DerivedRate:
-                appendWhole(buffer_, lines.bracket.rate);
+                appendWhole(out, lines.bracket.rate);
                 break;
         }
     }
-    buffer_ += json ? "}" : "\r\n";
-    first_ = false;
-    flush(false);
+    out += json ? "}" : "\r\n";
 }
 
+void CaseExporter::add(int caseNumber, const CaseRecord& record) {
+    pending_.emplace_back(caseNumber, record);
+    if (pending_.size() >= kBatchCases) writePending();
+}
+
+// The cases waiting are formatted on several threads, each part into its own buffer, while the
+// batch before goes out, in order, on a thread of its own.
+void CaseExporter::writePending() {
+    if (pending_.empty()) return;
+    const std::size_t n = pending_.size();
+    constexpr std::size_t kCasesPerJob = 1024;
+    const unsigned jobs = static_cast<unsigned>(
+        std::clamp<std::size_t>(n / kCasesPerJob, 1, std::min(availableCores(), 8u)));
+    std::vector<std::string>& parts = parts_[filling_];
+    parts.resize(jobs);
+    const bool first = first_;
+    // One range of parts for each thread: part p holds the cases n * p / jobs onwards.
+    // Each part is filled as a string of the thread's own: the strings of `parts` lie side by
+    // side, and writing their lengths from several threads would have them share cache lines.
+    std::vector<std::exception_ptr> faults(jobs);
+    parallelRanges(jobs, jobs, [&](std::size_t fromPart, std::size_t toPart) {
+        std::string text, out;
+        for (std::size_t p = fromPart; p < toPart; ++p) {
+            out.swap(parts[p]);
+            try {
+                for (std::size_t i = n * p / jobs; i < n * (p + 1) / jobs; ++i)
+                    appendCase(out, text, pending_[i].first, pending_[i].second, first && i == 0);
+            } catch (...) {
+                faults[p] = std::current_exception();  // no memory: thrown on this thread
+            }
+            out.swap(parts[p]);
+        }
+    });
+    for (const std::exception_ptr& f : faults)
+        if (f) std::rethrow_exception(f);
+    first_ = false;
+    pending_.clear();
+    awaitWriting();
+    flush(true);
+    writing_ = std::thread([this, &parts] {
+        for (std::string& part : parts) {
+            out_.write(part.data(), static_cast<std::streamsize>(part.size()));
+            part.clear();
+        }
+    });
+    filling_ = 1 - filling_;
+}
+
+void CaseExporter::awaitWriting() {
+    if (writing_.joinable()) writing_.join();
+}
+
+CaseExporter::~CaseExporter() { awaitWriting(); }
+
 void CaseExporter::end() {
+    writePending();
+    awaitWriting();
     if (format_ == TransferFormat::Json) buffer_ += first_ ? "]}\n" : "\n]}\n";
     flush(true);
     out_.flush();
@@ -1035,8 +1420,11 @@ std::vector<CaseRecord> readTransferFile(std::istream& in, const Stamp& now) {
     return out;
 }
 
-void readTransferStream(std::istream& in, const Stamp& now, const CaseSink& take) {
-    // A byte order mark, as spreadsheets write, and blank lines before the content.
+namespace {
+
+// Past a byte order mark, as spreadsheets write, and blank lines before the content; the line
+// the content begins on.
+long skipToContent(std::istream& in) {
     if (in.peek() == 0xEF) {
         char bom[3] = {};
         in.read(bom, 3);
@@ -1050,8 +1438,47 @@ void readTransferStream(std::istream& in, const Stamp& now, const CaseSink& take
     }
     if (in.peek() == std::char_traits<char>::eof())
         throw TransferError("the file is empty: it holds no cases, not even a header");
+    return line;
+}
+
+}  // namespace
+
+void readTransferStream(std::istream& in, const Stamp& now, const CaseSink& take) {
+    const long line = skipToContent(in);
     if (in.peek() == '{') return readJson(in, now, take);
     return readCsv(in, line, now, take);
+}
+
+void readTransferStream(std::istream& in, const Stamp& now, const CaseSink& take,
+                        const ReopenInput& again) {
+    if (!again) return readTransferStream(in, now, take);
+    const long line = skipToContent(in);
+    if (in.peek() != '{') return readCsv(in, line, now, take);
+    long handed = 0;
+    std::uint64_t fold = 0;
+    if (readJsonFast(in, now, [&](const CaseRecord& r) {
+            take(r);
+            ++handed;
+            fold = foldRecord(fold, r);
+        }))
+        return;
+    // The stream reader decides, from the start; the cases handed on already are passed over.
+    std::istream* const fresh = again();
+    if (!fresh) throw TransferError("the input cannot be read a second time");
+    long seen = 0;
+    std::uint64_t check = 0;
+    const std::string changed = "the input changed while it was read";
+    readTransferStream(*fresh, now, [&](const CaseRecord& r) {
+        if (seen == handed) return take(r);
+        check = foldRecord(check, r);
+        if (++seen == handed && check != fold) throw TransferError(changed);
+    });
+    if (seen < handed) throw TransferError(changed);
+}
+
+bool readJsonQuickly(std::istream& in, const Stamp& now, const CaseSink& take) {
+    skipToContent(in);
+    return in.peek() == '{' && readJsonFast(in, now, take);
 }
 
 }  // namespace quorvale

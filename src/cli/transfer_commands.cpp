@@ -1,12 +1,14 @@
 #include "cli/transfer_commands.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <ctime>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -106,6 +108,12 @@ int importCases(const ImportArgs& a) {
 
     // Every case checked, as it is read, into a scratch file; nothing is held in memory.
     const Stamp now = stampNow();
+    // Where standard input stands when it is a regular file, to read it again from there.
+    struct stat stdinStat {};
+    const off_t startOfInput =
+        input == "-" && ::fstat(STDIN_FILENO, &stdinStat) == 0 && S_ISREG(stdinStat.st_mode)
+            ? ::lseek(STDIN_FILENO, 0, SEEK_CUR)
+            : -1;
     InputFile source(input, kMostImportBytes);
     if (!source.problem().empty()) throw inputError(source.problem());
     RecordSpool spool(path);
@@ -113,22 +121,47 @@ int importCases(const ImportArgs& a) {
     {
         const std::string shownName = input == "-" ? "standard input" : input;
         std::istream in(&source);
+        // A regular file can be read a second time (opened again by its name; standard input
+        // from where it stood): JSON is then read by the fast parser, and should that give up,
+        // read again from the start by the stream reader. The checks below look at the reading
+        // that gave the verdict.
+        InputFile* reading = &source;
+        std::istream* stream = &in;
+        std::unique_ptr<InputFile> second;
+        std::unique_ptr<std::istream> secondStream;
+        struct stat inputStat {};
+        const bool named =
+            input != "-" && ::stat(input.c_str(), &inputStat) == 0 && S_ISREG(inputStat.st_mode);
+        ReopenInput again;
+        if (named || startOfInput >= 0)
+            again = [&]() -> std::istream* {
+                if (!named && ::lseek(STDIN_FILENO, startOfInput, SEEK_SET) != startOfInput)
+                    return nullptr;
+                second = std::make_unique<InputFile>(input, kMostImportBytes);
+                secondStream = std::make_unique<std::istream>(second.get());
+                reading = second.get();
+                stream = secondStream.get();
+                return stream;
+            };
         struct SpoolFull {};
         try {
-            readTransferStream(in, now, [&](const CaseRecord& r) {
-                if (!spool.add(r)) throw SpoolFull{};
-            });
+            readTransferStream(
+                in, now,
+                [&](const CaseRecord& r) {
+                    if (!spool.add(r)) throw SpoolFull{};
+                },
+                again);
         } catch (const TransferError& e) {
-            if (source.problem().empty())
+            if (reading->problem().empty())
                 throw inputError(shownName + ": " + e.what() + "; nothing was imported");
         } catch (const SpoolFull&) {
             throw runFailure(spool.problem() + "; nothing was imported");
         }
         // The input ended early: too large, cut short, unreadable.
-        if (!source.problem().empty())
-            throw source.tooLarge() ? inputError(source.problem() + "; nothing was imported")
-                                    : runFailure(source.problem() + "; nothing was imported");
-        if (in.bad())
+        if (!reading->problem().empty())
+            throw reading->tooLarge() ? inputError(reading->problem() + "; nothing was imported")
+                                      : runFailure(reading->problem() + "; nothing was imported");
+        if (stream->bad())
             throw runFailure(cannotRead(shownName, lastSystemReason()) + "; nothing was imported");
     }
 

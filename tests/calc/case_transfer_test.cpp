@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <sstream>
 
@@ -136,6 +137,23 @@ std::string refusal(Read read, std::vector<CaseRecord>& records) {
     }
 }
 
+// The cases of a file read as the import reads a regular file: it can be read a second time.
+std::vector<CaseRecord> readTwice(const std::string& text) {
+    std::istringstream in(text);
+    std::unique_ptr<std::istringstream> second;
+    int reopened = 0;
+    std::vector<CaseRecord> out;
+    readTransferStream(
+        in, kNow, [&](const CaseRecord& r) { out.push_back(r); },
+        [&] {
+            ++reopened;
+            second = std::make_unique<std::istringstream>(text);
+            return second.get();
+        });
+    EXPECT_LE(reopened, 1);
+    return out;
+}
+
 // The cases of a file read from a stream, checked to be those read from memory (where a large
 // JSON file is read on several threads), with the same message when it is refused.
 std::vector<CaseRecord> imported(const std::string& text) {
@@ -148,11 +166,32 @@ std::vector<CaseRecord> imported(const std::string& text) {
         streamed);
     const std::string heldMessage = refusal([&] { return readTransferText(text, kNow); }, held);
     EXPECT_EQ(heldMessage, streamMessage);
+    // And from an input that can be read again: the fast parser first.
+    std::vector<CaseRecord> fast;
+    const std::string fastMessage = refusal([&] { return readTwice(text); }, fast);
+    EXPECT_EQ(fastMessage, streamMessage);
     if (!streamMessage.empty()) throw TransferError(streamMessage);
     EXPECT_EQ(held.size(), streamed.size());
     for (std::size_t i = 0; i < held.size() && i < streamed.size(); ++i)
         EXPECT_EQ(held[i].bytes, streamed[i].bytes) << "case " << i + 1;
+    EXPECT_EQ(fast.size(), streamed.size());
+    for (std::size_t i = 0; i < fast.size() && i < streamed.size(); ++i)
+        EXPECT_EQ(fast[i].bytes, streamed[i].bytes) << "case " << i + 1;
     return streamed;
+}
+
+// Whether the fast parser takes a JSON document by itself, and then the same cases as the
+// stream reader.
+bool takenQuickly(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<CaseRecord> quick;
+    if (!readJsonQuickly(in, kNow, [&](const CaseRecord& r) { quick.push_back(r); })) return false;
+    std::istringstream again(text);
+    const std::vector<CaseRecord> slow = readTransferFile(again, kNow);
+    EXPECT_EQ(quick.size(), slow.size());
+    for (std::size_t i = 0; i < quick.size() && i < slow.size(); ++i)
+        EXPECT_EQ(quick[i].bytes, slow[i].bytes) << "case " << i + 1;
+    return true;
 }
 
 // Random records that the import accepts: any bytes in the texts (trailing blanks as padding
@@ -205,6 +244,7 @@ TEST(CaseTransfer, ALargeFileReadOnSeveralThreadsGivesTheCasesInOrderAndTheFirst
     std::mt19937 random(20000);
     const std::vector<CaseRecord> records = randomRecords(20000, random);
     const std::string json = exported(records, TransferFormat::Json);
+    EXPECT_TRUE(takenQuickly(json));
     const std::vector<CaseRecord> back = imported(json);
     ASSERT_EQ(back.size(), records.size());
     for (std::size_t i = 0; i < records.size(); ++i)
@@ -260,6 +300,121 @@ TEST(CaseTransfer, ALargeFileReadOnSeveralThreadsGivesTheCasesInOrderAndTheFirst
             EXPECT_NE(std::string(e.what()).find(f.message), std::string::npos) << e.what();
         }
     }
+}
+
+// Formatted a batch at a time on several threads, a long export is each case as it is written
+// alone, in order, in both forms.
+TEST(CaseTransfer, ALongExportIsEachCaseAsWrittenAloneInOrder) {
+    std::mt19937 random(24);
+    const std::vector<CaseRecord> records = randomRecords(2 * 8192 + 5, random);
+    for (TransferFormat format : {TransferFormat::Json, TransferFormat::Csv}) {
+        const bool json = format == TransferFormat::Json;
+        const std::string empty = exported({}, format);
+        // JSON: the head, then each case after "\n  " (a comma before all but the first), then
+        // "\n]}\n"; CSV: the header row, then a row for each case.
+        const std::string head = json ? empty.substr(0, empty.size() - 3) : empty;
+        std::string want = head;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            std::ostringstream one;
+            CaseExporter exporter(one, format, false);
+            exporter.begin();
+            exporter.add(static_cast<int>(i + 1), records[i]);
+            exporter.end();
+            const std::string alone = one.str();
+            if (json) {
+                ASSERT_EQ(alone.substr(0, head.size() + 3), head + "\n  ");
+                ASSERT_EQ(alone.substr(alone.size() - 4), "\n]}\n");
+                want += (i ? ",\n  " : "\n  ") +
+                        alone.substr(head.size() + 3, alone.size() - head.size() - 7);
+            } else {
+                want += alone.substr(head.size());
+            }
+        }
+        if (json) want += "\n]}\n";
+        EXPECT_EQ(exported(records, format), want);
+    }
+}
+
+// The fast parser hands on the cases before the block where it gives up; the second reading
+// passes over as many, which must be the same, and gives the verdict.
+TEST(CaseTransfer, ASecondReadingThatDiffersFromTheFirstIsRefused) {
+    std::vector<CaseRecord> records;
+    for (int i = 1; i <= 12000; ++i) records.push_back(sample("CASE " + std::to_string(i), 2, 1));
+    const std::string sound = exported(records, TransferFormat::Json);
+    std::string late = sound;  // a fault in the last case, read long after the first block
+    late.replace(late.rfind("\"filingStatus\": 2"), 17, "\"filingStatus\": 9");
+    std::string renamed = sound;  // the first case named otherwise
+    renamed.replace(renamed.find("CASE 1\""), 7, "CASE X\"");
+    const struct {
+        const char* what;
+        std::string first, second;
+        std::string message;  // "" when accepted
+    } cases[] = {
+        {"the same file", late, late, "case 12000, field filingStatus: 9 is not a filing status"},
+        {"the cases handed on differ", late, renamed, "the input changed while it was read"},
+        {"fewer cases the second time", late, exported({records[0]}, TransferFormat::Json),
+         "the input changed while it was read"},
+        {"sound the second time", late, sound, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::istringstream in(c.first);
+        std::unique_ptr<std::istringstream> second;
+        std::vector<CaseRecord> taken;
+        std::string message;
+        try {
+            readTransferStream(
+                in, kNow, [&](const CaseRecord& r) { taken.push_back(r); },
+                [&] {
+                    second = std::make_unique<std::istringstream>(c.second);
+                    return second.get();
+                });
+        } catch (const TransferError& e) {
+            message = e.what();
+        }
+        ASSERT_NE(second, nullptr) << "read only once";
+        EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
+        if (c.message.empty()) {
+            ASSERT_EQ(taken.size(), records.size());
+            for (std::size_t i = 0; i < records.size(); ++i)
+                ASSERT_EQ(taken[i].bytes, records[i].bytes) << "case " << i + 1;
+        }
+    }
+}
+
+// An export changed at random in one place, 2,000 times: the fast parser never takes
+// what the stream reader refuses, and the three readers agree on the cases or the message.
+TEST(CaseTransfer, AnExportChangedAtRandomReadsAlikeThroughEveryReader) {
+    std::mt19937 random(2024);
+    const std::string json = exported(randomRecords(40, random), TransferFormat::Json);
+    static constexpr char kBytes[] = "{}[],:\" \n\\-.0123456789eEtrufalsn\x80\xC3\xFF";
+    int accepted = 0, takenFast = 0;
+    for (int i = 0; i < 2000; ++i) {
+        std::string text = json;
+        const std::size_t at = random() % text.size();
+        const char byte = kBytes[random() % (sizeof kBytes - 1)];
+        switch (random() % 3) {
+            case 0:
+                text[at] = byte;
+                break;
+            case 1:
+                text.insert(at, 1, byte);
+                break;
+            default:
+                text.erase(at, 1 + random() % 4);
+                break;
+        }
+        SCOPED_TRACE(text.substr(at > 40 ? at - 40 : 0, 80));
+        try {
+            imported(text);
+            ++accepted;
+        } catch (const TransferError&) {
+        }
+        if (takenQuickly(text)) ++takenFast;
+    }
+    // Most changes are refused; some land in a text or a number and are still sound.
+    EXPECT_GT(accepted, 100);
+    EXPECT_GT(takenFast, 100);
 }
 
 TEST(CaseTransfer, RedactedCasesHaveNoNameAndNoNumber) {
@@ -588,6 +743,108 @@ TEST(CaseTransfer, AJsonCaseOrValueBeyondOneMebibyteIsRefused) {
             EXPECT_NE(message.find(c.message), std::string::npos) << message.substr(0, 200);
         }
     }
+}
+
+// Inputs where two JSON parsers may part ways: the fast reading (taken by itself or left to the
+// stream reader) gives exactly what the stream reader gives, case for case and word for word.
+TEST(CaseTransfer, OddJsonReadsAsTheStreamReaderReadsIt) {
+    const std::string p = R"("filingStatus": 2, "exemptionPersons": 1)";
+    const auto one = [&](const std::string& fields) { return jsonWith({p + ", " + fields}); };
+    const struct {
+        const char* what;
+        std::string text;
+        bool accepted;
+        bool quick;  // the fast parser takes it by itself
+    } cases[] = {
+        {"the export's own form",
+         exported({sample("A", 2, 1), sample("B", 1, 3)}, TransferFormat::Json), true, true},
+        {"no blanks at all",
+         R"({"format":"quorvale-cases","version":1,"cases":[{)" + p + R"(},{)" + p + R"(}]})", true,
+         true},
+        {"tabs and line ends",
+         "{\t\"format\":\r\n\"quorvale-cases\",\"version\":1,\"cases\":[\n{" + p + "}\r\n,\t{" + p +
+             "}\n]\n}\n\n",
+         true, true},
+        {"many blanks between cases",
+         "{\"format\":\"quorvale-cases\",\"version\":1,\"cases\":[{" + p + "}" +
+             std::string(100, ' ') + ",{" + p + "}]}",
+         true, false},
+        {"the cases before the format",
+         R"({"cases": [{)" + p + R"(}], "version": 1, "format": "quorvale-cases"})", true, true},
+        {"a byte order mark", "\xEF\xBB\xBF" + one("\"wages\": 1"), true, true},
+        {"a byte order mark inside", jsonWith({p, p}).insert(60, "\xEF\xBB\xBF"), false, false},
+        {"-0 as an integer", one("\"wages\": -0"), true, true},
+        {"-0.0", one("\"wages\": -0.0"), true, true},
+        {"1.0 for a status", jsonWith({R"("filingStatus": 1.0, "exemptionPersons": 2E0)"}), true,
+         true},
+        {"1e400", one("\"wages\": 1e400"), false, false},
+        {"1e400 in an ignored field", one("\"caseNumber\": 1e400"), false, false},
+        {"1e-400", one("\"wages\": 1e-400"), true, true},
+        {"-1e-400 in an ignored field", one("\"caseNumber\": -1e-400"), true, false},
+        {"a large integer in an ignored field", one("\"caseNumber\": 123456789012345678901234567"),
+         true, true},
+        {"a huge integer in an ignored field", one("\"caseNumber\": 1" + std::string(400, '0')),
+         false, false},
+        {"a large integer", one("\"wages\": 18446744073709551617"), false, false},
+        {"leading zeros", one("\"wages\": 01"), false, false},
+        {"a bare point", one("\"wages\": 1."), false, false},
+        {"a plus sign", one("\"wages\": +1"), false, false},
+        {"NaN", one("\"wages\": NaN"), false, false},
+        {"a duplicate key", one("\"wages\": 1, \"wages\": 1"), false, false},
+        {"a duplicate ignored key", one("\"caseNumber\": 1, \"caseNumber\": 2"), false, false},
+        {"an escaped key", jsonWith({R"("filing\u0053tatus": 2, "exemptionPersons": 1)"}), true,
+         false},
+        {"an escaped NUL", one(R"("taxpayerName": "A\u0000B")"), true, true},
+        {"a pair of surrogates", one(R"("caseNumber": "\ud83d\ude00")"), true, false},
+        {"a lone high surrogate", one(R"("caseNumber": "\ud800")"), false, false},
+        {"a lone low surrogate", one(R"("taxpayerName": "\uDC00x")"), false, false},
+        {"a surrogate for a name", one(R"("taxpayerName": "\ud83d\ude00")"), false, false},
+        {"not UTF-8 in an ignored field", one("\"caseNumber\": \"\xFF\""), false, false},
+        {"an overlong form", one("\"caseNumber\": \"\xC0\x80\""), false, false},
+        {"a surrogate in UTF-8", one("\"caseNumber\": \"\xED\xA0\x80\""), false, false},
+        {"a tab inside a text", one("\"taxpayerName\": \"A\tB\""), false, false},
+        {"a bad escape", one(R"("taxpayerName": "A\xB")"), false, false},
+        {"a trailing comma in a case", jsonWith({p + ","}), false, false},
+        {"a missing comma", jsonWith({R"("filingStatus": 2 "exemptionPersons": 1)"}), false, false},
+        {"a missing colon", jsonWith({R"("filingStatus" 2, "exemptionPersons": 1)"}), false, false},
+        {"true for an amount", one("\"wages\": true"), false, false},
+        {"a misspelt literal", one("\"standardDeductionUsed\": tru"), false, false},
+        {"literals in ignored fields",
+         one("\"standardDeductionUsed\": false, \"caseNumber\": null"), true, true},
+        {"nested lists in an ignored field",
+         one("\"caseNumber\": " + std::string(600, '[') + std::string(600, ']')), true, false},
+        {"a case's text holding the split", jsonWith({p + R"(, "taxpayerName": "A},{B")", p}), true,
+         false},
+        {"an object holding the split", jsonWith({p + R"(, "caseNumber": [{}, {}])", p}), true,
+         false},
+        {"an empty list", R"({"format": "quorvale-cases", "version": 1, "cases": [ ]})", true,
+         true},
+        {"two lists",
+         R"({"format": "quorvale-cases", "version": 1, "cases": [], "cases": [{)" + p + "}]}",
+         false, false},
+        {"something after the document", jsonWith({p}) + " {}", false, false},
+        {"a second list after the cases",
+         jsonWith({p}).insert(jsonWith({p}).size() - 1, ", \"x\": [{}, {}]"), false, false},
+        {"cut short", jsonWith({p, p}).substr(0, 80), false, false},
+        {"no end", jsonWith({p, p}).substr(0, jsonWith({p, p}).size() - 1), false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string message;
+        try {
+            imported(c.text);
+        } catch (const TransferError& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message.empty(), c.accepted) << message;
+        EXPECT_EQ(takenQuickly(c.text), c.quick);
+    }
+    // The integer -0 is the JSON library's 0; the number -0.0 keeps its sign.
+    TaxCase tc;
+    loadCase(tc, imported(one("\"wages\": -0")).at(0));
+    EXPECT_FALSE(std::signbit(tc.wages));
+    loadCase(tc, imported(one("\"wages\": -0.0")).at(0));
+    EXPECT_TRUE(std::signbit(tc.wages));
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <random>
+#include <thread>
 
 #include "domain/case_file.h"
 #include "domain/password_code.h"
@@ -257,6 +260,79 @@ TEST(TransferBinary, AFaultyFileIsRefusedNamingTheCaseAndFieldAndChangesNothing)
         EXPECT_FALSE(std::filesystem::exists("none/TAXCASES"));
         std::filesystem::remove("none");
     }
+}
+
+// A regular file (named, or as standard input) is read by the fast parser, a pipe by the
+// stream reader alone: the same cases land, and a fault late in a large file gets the same
+// message and status.
+TEST(TransferBinary, ALargeJsonFileImportsAsThroughAPipe) {
+    TempDir dir;
+    std::string sound = R"({"format": "quorvale-cases", "version": 1, "cases": [)";
+    for (int k = 1; k <= 20000; ++k)
+        sound += std::string(k > 1 ? ",\n  " : "\n  ") + R"({"taxpayerName": "CASE )" +
+                 std::to_string(k) + R"(", "filingStatus": )" + std::to_string(1 + k % 4) +
+                 R"(, "wages": )" + std::to_string(k * 7) + "." + std::to_string(k % 100) +
+                 R"(, "exemptionPersons": )" + std::to_string(2 + k % 5) + "}";
+    sound += "\n]}\n";
+    std::string faulty = sound;
+    faulty.replace(faulty.find("\"CASE 19000\", \"filingStatus\": 1"), 31,
+                   "\"CASE 19000\", \"filingStatus\": 9");
+    struct Imported {
+        int status = -1;
+        std::string out, err, records;  // the message with the input's name taken off
+    };
+    // `how`: "named", "stdin" (from the file) or "pipe".
+    const auto import = [](const std::string& content, const std::string& how) {
+        writeFile("cases.json", content);
+        ProgramIo io;
+        io.in = how == "pipe" ? "pipe.json" : how == "stdin" ? "cases.json" : "/dev/null";
+        io.out = "run.out";
+        io.err = "run.err";
+        io.set.push_back("QUORVALE_PASSWORD=OPENSAFE");
+        std::thread writer;
+        if (how == "pipe") {
+            EXPECT_EQ(::mkfifo("pipe.json", 0600), 0);
+            writer = std::thread(
+                [&] { std::ofstream(std::string("pipe.json"), std::ios::binary) << content; });
+        }
+        Imported run;
+        run.status = runProgram({"import", how == "named" ? "cases.json" : "-"}, io).status;
+        if (writer.joinable()) writer.join();
+        std::filesystem::remove("pipe.json");
+        run.out = readFile("run.out");
+        run.err = readFile("run.err");
+        const std::string name = how == "named" ? "cases.json" : "standard input";
+        const std::size_t at = run.err.find(name);
+        if (at != std::string::npos) run.err.erase(at, name.size());
+        if (std::filesystem::exists(kCaseFileName)) {
+            run.records = readFile(kCaseFileName).substr(kRecordLength);
+            std::filesystem::remove(kCaseFileName);
+        }
+        return run;
+    };
+    // The pipe's reader stops at the fault; the rest of what the writer has cannot go.
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    for (const auto& [what, content] : {std::pair{"sound", sound}, std::pair{"faulty", faulty}}) {
+        const Imported piped = import(content, "pipe");
+        if (content == sound) {
+            EXPECT_EQ(piped.status, 0);
+            EXPECT_EQ(piped.records.size(), 20000u * kRecordLength);
+        } else {
+            EXPECT_EQ(piped.status, 2);
+            EXPECT_NE(piped.err.find("case 19000, field filingStatus: 9 is not a filing status"),
+                      std::string::npos)
+                << piped.err;
+        }
+        for (const char* how : {"named", "stdin"}) {
+            SCOPED_TRACE(std::string(what) + ", " + how);
+            const Imported run = import(content, how);
+            EXPECT_EQ(run.status, piped.status);
+            EXPECT_EQ(run.out, piped.out);
+            EXPECT_EQ(run.err, piped.err);
+            EXPECT_EQ(run.records, piped.records);
+        }
+    }
+    std::signal(SIGPIPE, previous);
 }
 
 TEST(TransferBinary, UsageErrorsAndTheHelpTexts) {
