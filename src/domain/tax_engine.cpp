@@ -58,19 +58,21 @@ template <class T>
     // Page 4.
     out.exemptionAmount = exemptionAmount(r.exemptionPersons, law);
     out.taxableIncome = taxableIncome(agi, out.totalDeductions, out.exemptionAmount);
+    // The band as its rate and place; its texts are looked up only when shown.
+    const RateSchedule* schedule = rateScheduleFor(r.filingStatus, law);
     if constexpr (kSinglePrecision<T>) {
-        if (const std::optional<TaxDue> due =
-                computeTax(r.filingStatus, out.taxableIncome, r.exemptionPersons, law)) {
+        if (const std::optional<ScheduleTax> due =
+                scheduleTax(r.filingStatus, out.taxableIncome, r.exemptionPersons, law)) {
             out.taxLiability = due->tax.value_or(0);
-            out.bracket = due->bracket;
+            out.bracket = {due->ratePercent,
+                           static_cast<std::int32_t>(due->band - schedule->bands.data())};
         }
     } else {
         if (const auto due =
                 exactScheduleTax(r.filingStatus, out.taxableIncome, r.exemptionPersons, law)) {
             out.taxLiability = due->tax.value_or(0);
-            const RateBand& band = *due->band;
-            out.bracket =
-                Bracket{band.ratePercent, band.beginsText, band.endsText, band.description};
+            out.bracket = {due->band->ratePercent,
+                           static_cast<std::int32_t>(due->band - schedule->bands.data())};
         }
     }
     return out;
@@ -96,6 +98,19 @@ BasicTaxLines<long double> computeReturn(const BasicTaxReturn<long double>& r) {
 
 BasicTaxLines<long double> computeReturn(const BasicTaxReturn<long double>& r, const TaxLaw& law) {
     return compute(r, law);
+}
+
+Bracket bracketTexts(FilingStatus filingStatus, BracketBand bracket) {
+    return bracketTexts(filingStatus, bracket, kTaxLaw1990);
+}
+
+Bracket bracketTexts(FilingStatus filingStatus, BracketBand bracket, const TaxLaw& law) {
+    const RateSchedule* schedule = rateScheduleFor(filingStatus, law);
+    if (!schedule || bracket.band < 0 ||
+        static_cast<std::size_t>(bracket.band) >= schedule->bandCount)
+        return Bracket{};
+    const RateBand& band = schedule->bands[static_cast<std::size_t>(bracket.band)];
+    return Bracket{band.ratePercent, band.beginsText, band.endsText, band.description};
 }
 
 Credits computeCredits(const TaxReturn& r, const TaxLines& lines, const CreditInput& in) {
