@@ -58,22 +58,23 @@ template <class T>
     // Page 4.
     out.exemptionAmount = exemptionAmount(r.exemptionPersons, law);
     out.taxableIncome = taxableIncome(agi, out.totalDeductions, out.exemptionAmount);
-    // The band as its rate and place; its texts are looked up only when shown.
-    const RateSchedule* schedule = rateScheduleFor(r.filingStatus, law);
+    // The band as its rate and place (its texts are looked up only when shown), and the tax
+    // in it: the steps of rate_schedule.h without an optional on the way.
+    if (!isFilingStatus(r.filingStatus)) return out;
+    const std::size_t s = static_cast<std::size_t>(r.filingStatus) - 1;
+    const RateSchedule& schedule = law.schedules[s];
     if constexpr (kSinglePrecision<T>) {
-        if (const std::optional<ScheduleTax> due =
-                scheduleTax(r.filingStatus, out.taxableIncome, r.exemptionPersons, law)) {
-            out.taxLiability = due->tax.value_or(0);
-            out.bracket = {due->ratePercent,
-                           static_cast<std::int32_t>(due->band - schedule->bands.data())};
-        }
+        const double ti = out.taxableIncome;
+        const std::size_t b = bandOf(schedule, ti);
+        out.bracket = {schedule.bands[b].ratePercent, static_cast<std::int32_t>(b)};
+        if (taxedInBand(b, ti)) out.taxLiability = bandTax(schedule, b, ti, r.exemptionPersons);
     } else {
-        if (const auto due =
-                exactScheduleTax(r.filingStatus, out.taxableIncome, r.exemptionPersons, law)) {
-            out.taxLiability = due->tax.value_or(0);
-            out.bracket = {due->band->ratePercent,
-                           static_cast<std::int32_t>(due->band - schedule->bands.data())};
-        }
+        const law::Bands& exact = law.exactBands[s];
+        const T ti = out.taxableIncome;
+        const std::size_t b = exactBandOf(exact, ti);
+        out.bracket = {schedule.bands[b].ratePercent, static_cast<std::int32_t>(b)};
+        if (taxedInBand(b, ti))
+            out.taxLiability = exactBandTax(exact, b, ti, r.exemptionPersons, schedule, law);
     }
     return out;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "console/number_forms.h"
+#include "domain/line_rules.h"
+#include "domain/number_type.h"
 #include "domain/tax_law.h"
 
 namespace quorvale {
@@ -339,6 +343,75 @@ TEST_P(BatchEngine, EmptyColumnsReadAsZeroAndAreNotWritten) {
         ASSERT_EQ(batch.lines[3][i], -12345.678) << i;
         ASSERT_EQ(batch.ints[1][i], -777) << i;
         ASSERT_EQ(batch.ints[0][i], want.bracket.rate) << i;
+    }
+}
+
+// A line stored as a single is toSingle's, bit for bit, at every edge of the single range.
+TEST(BatchEngineColumns, ASingleIsStoredAsToSingleStoresIt) {
+    constexpr double kMax = std::numeric_limits<float>::max();
+    constexpr double kHalfUlp = 10141204801825835211973625643008.0;  // 2^103
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double edges[] = {0.0,
+                            -0.0,
+                            1.0 / 3,
+                            -2528.505,
+                            1e-40,
+                            -1e-46,
+                            std::numeric_limits<double>::denorm_min(),
+                            kMax,
+                            -kMax,
+                            std::nextafter(kMax, inf),
+                            kMax + kHalfUlp,
+                            std::nextafter(kMax + kHalfUlp, 0.0),
+                            -(kMax + kHalfUlp),
+                            -std::nextafter(kMax + kHalfUlp, 0.0),
+                            1e300,
+                            -1e300,
+                            inf,
+                            -inf,
+                            nan,
+                            -nan,
+                            std::bit_cast<double>(std::uint64_t{0x7ff0000000000001})};
+    for (const double x : edges) {
+        EXPECT_TRUE(sameBits(stored<float>(x), toSingle(x))) << text(x);
+    }
+    std::mt19937_64 rng(5);
+    for (int i = 0; i < 1000000; ++i) {
+        const double x = std::bit_cast<double>(rng());
+        ASSERT_TRUE(sameBits(stored<float>(x), toSingle(x))) << text(x);
+    }
+}
+
+// The memo of line 12 rounds as toInt32 does, without the library's round.
+TEST(BatchEngineColumns, AWholeNumberIsToInt32s) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double edges[] = {0.0,
+                            -0.0,
+                            0.5,
+                            -0.5,
+                            0.49999999999999994,
+                            -0.49999999999999994,
+                            1.5,
+                            2.5,
+                            -2.5,
+                            2147483646.5,
+                            2147483647.0,
+                            -2147483648.5,
+                            -2147483647.5,
+                            4503599627370495.5,
+                            4503599627370496.0,
+                            1e300,
+                            -1e300,
+                            inf,
+                            -inf,
+                            std::numeric_limits<double>::quiet_NaN()};
+    for (const double x : edges) EXPECT_EQ(wholeNumberOf(x), toInt32(x)) << text(x);
+    std::mt19937_64 rng(6);
+    std::uniform_real_distribution<double> near(-3e9, 3e9);
+    for (int i = 0; i < 1000000; ++i) {
+        const double x = i % 2 ? near(rng) : std::bit_cast<double>(rng());
+        ASSERT_EQ(wholeNumberOf(x), toInt32(x)) << text(x);
     }
 }
 
