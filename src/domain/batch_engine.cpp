@@ -1,8 +1,9 @@
 // The batch engine. One body of arithmetic, the rules of line_rules.h, standard_deduction.h and
 // rate_schedule.h step for step in the same order and the same precision, worked on vectors of
-// returns (GCC's vector types) with every choice a select rather than a branch. The body is
-// compiled three times: with vectors of 8 doubles for AVX-512, of 4 for AVX2 and of 2 for the
-// portable instruction set (SSE2), and the processor's widest is chosen when the program runs.
+// returns (GCC's vector types) with every choice a select rather than a branch. The body
+// (batch_kernel.inc) is compiled three times: with registers of 8 doubles for AVX-512, of 4 for
+// AVX2 and of 2 for the portable instruction set (SSE2), four registers of returns worked side by
+// side; the processor's widest is chosen when the program runs.
 //
 // Bit for bit: each step rounds where the rule rounds (a single stored from a double, as
 // toSingle stores it: a NaN as the one quiet NaN), the sums are added in the rule's order, every
