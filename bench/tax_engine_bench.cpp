@@ -1,11 +1,16 @@
-// How fast the tax engine computes whole returns, beside the least a tax computation can cost:
-// a band lookup with one multiply-add. Both run over the same table of returns, spread across
-// every band of the four schedules, the standard deduction and the itemized path.
+// How fast the tax engine computes whole returns, one at a time and as a batch of columns,
+// beside the least a tax computation can cost: a band lookup with one multiply-add. All run
+// over the same table of returns, spread across every band of the four schedules, the standard
+// deduction and the itemized path.
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstdint>
+#include <span>
+#include <string>
 #include <vector>
 
+#include "domain/batch_engine.h"
 #include "domain/rate_schedule.h"
 #include "domain/tax_engine.h"
 
@@ -45,6 +50,113 @@ void BM_ComputeReturn(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(table.size()));
 }
 BENCHMARK(BM_ComputeReturn);
+
+// The same returns as columns, and the columns of their lines.
+template <class T>
+struct Columns {
+    std::vector<FilingStatus> status;
+    std::vector<std::vector<T>> in;
+    std::vector<std::vector<T>> lines;
+    std::vector<char> used;  // bool, one a return (std::vector<bool> has no span)
+    std::vector<std::vector<std::int32_t>> ints;
+    ReturnColumns<T> returns;
+    LineColumns<T> out;
+
+    explicit Columns(const std::vector<TaxReturn>& table)
+        : in(17), lines(12), used(table.size()), ints(3, std::vector<std::int32_t>(table.size())) {
+        using R = TaxReturn;
+        static constexpr float R::*kMembers[17] = {&R::wages,
+                                                   &R::interestDividends,
+                                                   &R::capitalGainLoss,
+                                                   &R::passiveIncomeLoss,
+                                                   &R::otherIncome,
+                                                   &R::retirementDeduction,
+                                                   &R::medicalGross,
+                                                   &R::taxesPaid,
+                                                   &R::mortgageInterest,
+                                                   &R::personalInterest,
+                                                   &R::investmentInterest,
+                                                   &R::charitableContributions,
+                                                   &R::casualtyLosses,
+                                                   &R::miscGross,
+                                                   &R::movingExpenses,
+                                                   &R::exemptionPersons,
+                                                   &R::ageBlindIncrease};
+        for (const TaxReturn& r : table) {
+            status.push_back(r.filingStatus);
+            for (std::size_t k = 0; k < 17; ++k) in[k].push_back(static_cast<T>(r.*kMembers[k]));
+        }
+        for (auto& l : lines) l.resize(table.size());
+        std::span<const T>* ins[17] = {&returns.wages,
+                                       &returns.interestDividends,
+                                       &returns.capitalGainLoss,
+                                       &returns.passiveIncomeLoss,
+                                       &returns.otherIncome,
+                                       &returns.retirementDeduction,
+                                       &returns.medicalGross,
+                                       &returns.taxesPaid,
+                                       &returns.mortgageInterest,
+                                       &returns.personalInterest,
+                                       &returns.investmentInterest,
+                                       &returns.charitableContributions,
+                                       &returns.casualtyLosses,
+                                       &returns.miscGross,
+                                       &returns.movingExpenses,
+                                       &returns.exemptionPersons,
+                                       &returns.ageBlindIncrease};
+        returns.filingStatus = status;
+        for (std::size_t k = 0; k < 17; ++k) *ins[k] = in[k];
+        std::span<T>* outs[12] = {
+            &out.capitalGainLoss,   &out.totalIncome,     &out.adjustedGrossIncome,
+            &out.medicalDeduction,  &out.miscDeduction,   &out.itemizedDeductions,
+            &out.standardDeduction, &out.totalDeductions, &out.exemptionAmount,
+            &out.taxableIncome,     &out.taxLiability,    &out.passiveLossMemo};
+        for (std::size_t k = 0; k < 12; ++k) *outs[k] = lines[k];
+        out.standardDeductionUsed = {reinterpret_cast<bool*>(used.data()), used.size()};
+        out.bracketRate = ints[0];
+        out.bracketBand = ints[1];
+        out.personalInterestMemo = ints[2];
+    }
+};
+
+constexpr BatchPath kPaths[] = {BatchPath::Portable, BatchPath::Avx2, BatchPath::Avx512};
+
+// The batch over the columns of the same returns, every line written; the argument is the path
+// (0 portable, 1 AVX2, 2 AVX-512).
+template <class T>
+void BM_ComputeReturnsOf(benchmark::State& state) {
+    const BatchPath path = kPaths[state.range(0)];
+    if (!batchPathAvailable(path)) {
+        state.SkipWithError("the processor lacks the path");
+        return;
+    }
+    state.SetLabel(std::string(batchPathName(path)));
+    Columns<T> c(returns());
+    for (auto _ : state) {
+        computeReturns(c.returns, c.out, kTaxLaw1990, path);
+        benchmark::DoNotOptimize(c.lines[10].data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(c.status.size()));
+}
+void BM_ComputeReturns(benchmark::State& state) { BM_ComputeReturnsOf<float>(state); }
+BENCHMARK(BM_ComputeReturns)->DenseRange(0, 2);
+void BM_ComputeReturnsDouble(benchmark::State& state) { BM_ComputeReturnsOf<double>(state); }
+BENCHMARK(BM_ComputeReturnsDouble)->DenseRange(0, 2);
+
+// The single-return engine in double precision, as the batch calculator calls it.
+void BM_ComputeReturnDouble(benchmark::State& state) {
+    std::vector<BasicTaxReturn<double>> table;
+    for (const TaxReturn& r : returns()) table.push_back(convertedReturn<double>(r));
+    for (auto _ : state) {
+        for (const BasicTaxReturn<double>& r : table) {
+            BasicTaxLines<double> lines = computeReturn(r);
+            benchmark::DoNotOptimize(lines);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(table.size()));
+}
+BENCHMARK(BM_ComputeReturnDouble);
 
 // The floor: the band of the wages found in a table of upper limits, then rate x income plus
 // the band's adjustment.

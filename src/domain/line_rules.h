@@ -2,6 +2,7 @@
 // The arithmetic of the form lines, apart from the screens that show them. Every rule works in
 // double precision and rounds to single precision where the value is stored.
 #include <array>
+#include <cmath>
 #include <concepts>
 #include <cstdint>
 #include <limits>
@@ -75,10 +76,21 @@ inline T aboveFloor(T gross, T adjustedGrossIncome, std::type_identity_t<Wide<T>
 }
 // Line 12: one tenth of the amount, rounded down to a whole number.
 float personalInterestTenth(float amount, const TaxLaw& law = kTaxLaw1990);
+// toInt32 (half away from zero, saturating, NaN 0) without a call to the library's round: below
+// 2^52 the integer part is a conversion to a 64-bit integer and back, the part left exact.
+inline std::int32_t wholeNumberOf(double value) {
+    if (!(std::fabs(value) < 4503599627370496.0)) return toInt32(value);  // 2^52, inf, NaN
+    const double whole = static_cast<double>(static_cast<long long>(value));
+    const double rest = value - whole;
+    const double rounded = rest >= 0.5 ? whole + 1 : rest <= -0.5 ? whole - 1 : whole;
+    if (rounded >= 2147483647.0) return std::numeric_limits<int>::max();
+    if (rounded <= -2147483648.0) return std::numeric_limits<int>::min();
+    return static_cast<std::int32_t>(rounded);
+}
 // The memo beside line 12: ten times the tenth, as a whole number.
 template <std::floating_point T>
 inline std::int32_t personalInterestMemo(T personalInterest) {
-    return toInt32(static_cast<double>(static_cast<Wide<T>>(personalInterest) * 10));
+    return wholeNumberOf(static_cast<double>(static_cast<Wide<T>>(personalInterest) * 10));
 }
 // Lines 10 to 14 and 17 when shown, and the total of line 18: a negative value counts as 0.
 template <std::floating_point T>

@@ -3,6 +3,7 @@
 // worked in double precision and rounded to single where the line is stored; the batch
 // calculator keeps its lines in double precision (or wider, for the two evaluations of a
 // marginal rate), rounding only what it writes. One body of rules serves all three.
+#include <limits>
 #include <type_traits>
 
 #include "console/number_forms.h"
@@ -16,7 +17,15 @@ struct NumberType;
 template <>
 struct NumberType<float> {
     using Wide = double;
-    static float stored(double x) { return toSingle(x); }
+    // As toSingle rounds, written as one choice and no branch: the IEEE conversion rounds to
+    // nearest and, beyond the largest single, to the largest or to infinity as toSingle does
+    // (a value between two singles, infinity one of them), and a NaN becomes toSingle's one
+    // quiet NaN. tests/domain/batch_engine_test.cpp holds the two together at every edge.
+    static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<double>::is_iec559);
+    static float stored(double x) {
+        const float rounded = static_cast<float>(x);
+        return x != x ? std::numeric_limits<float>::quiet_NaN() : rounded;
+    }
 };
 template <>
 struct NumberType<double> {

@@ -58,20 +58,23 @@ template <class T>
     // Page 4.
     out.exemptionAmount = exemptionAmount(r.exemptionPersons, law);
     out.taxableIncome = taxableIncome(agi, out.totalDeductions, out.exemptionAmount);
+    // The band as its rate and place (its texts are looked up only when shown), and the tax
+    // in it: the steps of rate_schedule.h without an optional on the way.
+    if (!isFilingStatus(r.filingStatus)) return out;
+    const std::size_t s = static_cast<std::size_t>(r.filingStatus) - 1;
+    const RateSchedule& schedule = law.schedules[s];
     if constexpr (kSinglePrecision<T>) {
-        if (const std::optional<TaxDue> due =
-                computeTax(r.filingStatus, out.taxableIncome, r.exemptionPersons, law)) {
-            out.taxLiability = due->tax.value_or(0);
-            out.bracket = due->bracket;
-        }
+        const double ti = out.taxableIncome;
+        const std::size_t b = bandOf(schedule, ti);
+        out.bracket = {schedule.bands[b].ratePercent, static_cast<std::int32_t>(b)};
+        if (taxedInBand(b, ti)) out.taxLiability = bandTax(schedule, b, ti, r.exemptionPersons);
     } else {
-        if (const auto due =
-                exactScheduleTax(r.filingStatus, out.taxableIncome, r.exemptionPersons, law)) {
-            out.taxLiability = due->tax.value_or(0);
-            const RateBand& band = *due->band;
-            out.bracket =
-                Bracket{band.ratePercent, band.beginsText, band.endsText, band.description};
-        }
+        const law::Bands& exact = law.exactBands[s];
+        const T ti = out.taxableIncome;
+        const std::size_t b = exactBandOf(exact, ti);
+        out.bracket = {schedule.bands[b].ratePercent, static_cast<std::int32_t>(b)};
+        if (taxedInBand(b, ti))
+            out.taxLiability = exactBandTax(exact, b, ti, r.exemptionPersons, schedule, law);
     }
     return out;
 }
@@ -96,6 +99,19 @@ BasicTaxLines<long double> computeReturn(const BasicTaxReturn<long double>& r) {
 
 BasicTaxLines<long double> computeReturn(const BasicTaxReturn<long double>& r, const TaxLaw& law) {
     return compute(r, law);
+}
+
+Bracket bracketTexts(FilingStatus filingStatus, BracketBand bracket) {
+    return bracketTexts(filingStatus, bracket, kTaxLaw1990);
+}
+
+Bracket bracketTexts(FilingStatus filingStatus, BracketBand bracket, const TaxLaw& law) {
+    const RateSchedule* schedule = rateScheduleFor(filingStatus, law);
+    if (!schedule || bracket.band < 0 ||
+        static_cast<std::size_t>(bracket.band) >= schedule->bandCount)
+        return Bracket{};
+    const RateBand& band = schedule->bands[static_cast<std::size_t>(bracket.band)];
+    return Bracket{band.ratePercent, band.beginsText, band.endsText, band.description};
 }
 
 Credits computeCredits(const TaxReturn& r, const TaxLines& lines, const CreditInput& in) {

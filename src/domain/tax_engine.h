@@ -76,6 +76,17 @@ struct Bracket {
     std::string_view description;
 };
 
+// The band a computed return's taxable income falls in: the rate page 4 shows and the band's
+// place in the status's schedule (rate 0 and band -1 without a schedule). Its texts are the
+// schedule's, looked up when shown (bracketTexts).
+struct BracketBand {
+    std::int32_t rate = 0;
+    std::int32_t band = -1;
+};
+// The band's rate and texts under the law; an empty Bracket (rate 0) without a schedule.
+Bracket bracketTexts(FilingStatus filingStatus, BracketBand bracket);
+Bracket bracketTexts(FilingStatus filingStatus, BracketBand bracket, const TaxLaw& law);
+
 // Every derived line of a return, in the return's number type.
 template <class T>
 struct BasicTaxLines {
@@ -91,7 +102,7 @@ struct BasicTaxLines {
     T exemptionAmount = 0;  // line 19's amount
     T taxableIncome = 0;    // line 20
     T taxLiability = 0;     // line 21
-    Bracket bracket;
+    BracketBand bracket;
     // The memos beside lines 4 and 12.
     T passiveLossMemo = 0;
     std::int32_t personalInterestMemo = 0;

@@ -199,8 +199,11 @@ TEST(Law1990, ALawBuiltAtRunTimeGivesTheSameReturnsAsTheConstantOne) {
               &TaxLines::taxableIncome, &TaxLines::taxLiability, &TaxLines::passiveLossMemo})
             ASSERT_TRUE(sameSingle(a.*line, b.*line)) << a.*line << " " << b.*line;
         EXPECT_EQ(a.bracket.rate, b.bracket.rate);
-        EXPECT_EQ(a.bracket.description, b.bracket.description);
-        EXPECT_EQ(a.bracket.beginsText, b.bracket.beginsText);
+        EXPECT_EQ(a.bracket.band, b.bracket.band);
+        EXPECT_EQ(bracketTexts(r.filingStatus, a.bracket).description,
+                  bracketTexts(r.filingStatus, b.bracket, taxLaw).description);
+        EXPECT_EQ(bracketTexts(r.filingStatus, a.bracket).beginsText,
+                  bracketTexts(r.filingStatus, b.bracket, taxLaw).beginsText);
     }
 }
 

@@ -74,9 +74,11 @@ TEST(TaxEngine, GivesEveryLineThePagesGive) {
         EXPECT_EQ(lines.taxLiability, tc.taxLiability);
         const BracketResult& shown = run.session->bracket;
         EXPECT_EQ(static_cast<float>(lines.bracket.rate), shown.rate);
-        EXPECT_EQ(lines.bracket.beginsText, shown.beginsText);
-        EXPECT_EQ(lines.bracket.endsText, shown.endsText);
-        EXPECT_EQ(lines.bracket.description, shown.description);
+        const Bracket texts = bracketTexts(tc.status(), lines.bracket);
+        EXPECT_EQ(texts.rate, lines.bracket.rate);
+        EXPECT_EQ(texts.beginsText, shown.beginsText);
+        EXPECT_EQ(texts.endsText, shown.endsText);
+        EXPECT_EQ(texts.description, shown.description);
         if (tc.passiveIncomeLoss < 0) {
             EXPECT_EQ(lines.passiveLossMemo, tc.passiveLossGross);
         }
@@ -100,7 +102,8 @@ TEST(TaxEngine, WorkedReturns) {
     EXPECT_EQ(l.taxableIncome, 32050);
     EXPECT_EQ(l.taxLiability, 2917.50f + 0.28f * 12600);  // 6,445.50
     EXPECT_EQ(l.bracket.rate, 28);
-    EXPECT_EQ(l.bracket.beginsText, "$19,450");
+    EXPECT_EQ(l.bracket.band, 1);
+    EXPECT_EQ(bracketTexts(single.filingStatus, l.bracket).beginsText, "$19,450");
 
     TaxReturn joint;
     joint.filingStatus = FilingStatus::MarriedJointly;
@@ -130,6 +133,8 @@ TEST(TaxEngine, WorkedReturns) {
     l = computeReturn(none);
     EXPECT_EQ(l.taxLiability, 0);
     EXPECT_EQ(l.bracket.rate, 0);
+    EXPECT_EQ(l.bracket.band, -1);
+    EXPECT_EQ(bracketTexts(none.filingStatus, l.bracket).description, "");
     EXPECT_FALSE(l.standardDeductionUsed);
     EXPECT_EQ(l.taxableIncome, 50000);
 }
