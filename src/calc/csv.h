@@ -37,6 +37,9 @@ public:
     // `firstLine` is the number of the input's first line, for an input whose start was read
     // elsewhere.
     explicit CsvReader(std::istream& in, long firstLine = 1);
+    // The same over text in memory (which outlives the reader): its lines are read where they
+    // lie, without a copy.
+    explicit CsvReader(std::string_view text, long firstLine = 1);
     ~CsvReader();
     CsvReader(const CsvReader&) = delete;
     CsvReader& operator=(const CsvReader&) = delete;
@@ -47,6 +50,18 @@ public:
     // The same record as views of its fields, valid until the next call. A line without quotes
     // is split where it lies, without copying: the fast way through a large file.
     bool next(std::vector<std::string_view>& fields);
+    // The next record, either as a plain line where it lies (`plain`: no quote and no carriage
+    // return but one before its line end; `line` without its line end, the fields not split:
+    // splitAtCommas gives them) or, for any other record, as `fields`. The views are valid until
+    // the next call. For a caller that reads the fields of a plain line as it splits them.
+    struct Record {
+        bool plain = false;
+        std::string_view line;
+        std::vector<std::string_view> fields;
+    };
+    bool next(Record& record);
+    // The fields of a plain line: its text cut at every comma.
+    static void splitAtCommas(std::string_view line, std::vector<std::string_view>& fields);
     // The line of the input on which the record last read began, counted from 1.
     long line() const { return recordLine_; }
 
@@ -55,9 +70,13 @@ private:
     static void onRecord(int terminator, void* self);
     void fail();
     bool readLine();
+    bool readStreamLine();
     void feed();
 
-    std::istream& in_;
+    std::istream* in_ = nullptr;  // none when reading text in memory
+    std::string_view memory_;
+    std::size_t memoryAt_ = 0;
+    std::string_view line_;  // the line last read, with its line end: in chunk_ or memory_
     std::unique_ptr<csv_parser> parser_;
     std::vector<std::vector<std::string>> ready_;  // records parsed and not yet handed out
     std::size_t readyNext_ = 0;
@@ -65,6 +84,7 @@ private:
     std::size_t fieldCount_ = 0;
     std::string chunk_;
     std::vector<std::string> held_;  // the record the views of a quoted line point into
+    Record record_;
     // Whether the parser has nothing begun: the last text it was given ended with a line end
     // outside quotes. In strict reading a quote is outside a quoted field after an even count.
     bool parserIdle_ = true;

@@ -26,6 +26,7 @@
 #include "calc/csv.h"
 #include "calc/number_field.h"
 #include "calc/taxsim.h"
+#include "calc/taxsim_input.h"
 #include "calc/taxsim_output.h"
 #include "calc/work_pool.h"
 #include "cli/command_line.h"
@@ -118,15 +119,6 @@ struct RowError {
     std::string rest;
 };
 
-// A block of memory read as a stream, without a copy.
-class MemoryInput : public std::streambuf {
-public:
-    explicit MemoryInput(std::string_view text) {
-        char* p = const_cast<char*>(text.data());
-        setg(p, p, p + text.size());
-    }
-};
-
 // Whole records of the input and the line the first begins on.
 struct Chunk {
     std::string text;
@@ -161,10 +153,7 @@ public:
     // Reads `chunk` (for the first chunks, whose settings are not yet complete, they are
     // completed here).
     ChunkRows(const Chunk& chunk, RunSettings& settings)
-        : memory_(chunk.text),
-          stream_(&memory_),
-          reader_(stream_, chunk.firstLine),
-          settings_(settings) {}
+        : reader_(std::string_view(chunk.text), chunk.firstLine), settings_(settings) {}
 
     void read(ChunkOutput& out, bool overlong) {
         try {
@@ -185,9 +174,19 @@ private:
             if (settings_.provenance) out.text += settings_.provenanceText + "\r\n";
         }
         const Header& header = *settings_.header;
+        columnOf_.clear();
+        for (const auto& c : header.columns) columnOf_.push_back(c ? *c : -1);
         taxsim::Row row;
-        while (reader_.next(fields_)) {
-            readRow(header, out.rows + 1, row);
+        while (reader_.next(record_)) {
+            // A plain line of simple numbers is read as it is split; any other record, and a
+            // line whose row is refused, field by field (the one place its message is made).
+            if (!record_.plain || !simpleRow(record_.line, row) || taxsim::checkRow(row)) {
+                if (record_.plain)
+                    CsvReader::splitAtCommas(record_.line, fields_);
+                else
+                    fields_.swap(record_.fields);
+                readRow(header, out.rows + 1, row);
+            }
             if (!settings_.idtl) {
                 settings_.idtl = row[taxsim::Idtl];
                 if (*settings_.idtl != 5) out.text += taxsim::outputHeader(*settings_.idtl == 2);
@@ -201,6 +200,29 @@ private:
                 taxsim::appendOutputRow(out.text, row, results, *settings_.idtl == 2);
             ++out.rows;
         }
+    }
+
+    // The row of a plain line whose fields are all simple numbers, as many as the header's, 0
+    // in each column this calculator does not read; false for any other line.
+    bool simpleRow(std::string_view line, taxsim::Row& row) const {
+        row = taxsim::Row{};
+        const char* p = line.data();
+        const char* const end = p + line.size();
+        const std::size_t count = columnOf_.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            double value;
+            p = taxsim::simpleNumber(p, end, value);
+            if (!p) return false;
+            if (columnOf_[i] >= 0)
+                row.values[static_cast<std::size_t>(columnOf_[i])] = value;
+            else if (value != 0)
+                return false;
+            if (i + 1 < count) {
+                if (p == end) return false;  // fewer fields than the header's
+                ++p;                         // the comma
+            }
+        }
+        return p == end;  // no more fields than the header's
     }
 
     // Where a bad row is: "row 3 (taxsimid 103, line 4)", without "row 3".
@@ -256,11 +278,11 @@ private:
         return "this calculator does not read the column; a value other than 0 would be ignored";
     }
 
-    MemoryInput memory_;
-    std::istream stream_;
     CsvReader reader_;
     RunSettings& settings_;
+    CsvReader::Record record_;
     std::vector<std::string_view> fields_;
+    std::vector<int> columnOf_;  // the column of each field of the header, or -1
 };
 
 // The input in blocks: a descriptor (standard input, a file) or, for callers that give one, a
