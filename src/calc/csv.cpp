@@ -15,6 +15,7 @@ int noSpace(unsigned char) { return 0; }
 CsvError::CsvError(long line, const std::string& what, bool tooLong)
     : std::runtime_error("line " + std::to_string(line) + ": " + what),
       line_(line),
+      reason_(what),
       tooLong_(tooLong) {}
 
 namespace {

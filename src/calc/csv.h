@@ -20,11 +20,14 @@ class CsvError : public std::runtime_error {
 public:
     CsvError(long line, const std::string& what, bool tooLong = false);
     long line() const { return line_; }
+    // What is wrong, without the line.
+    const std::string& reason() const { return reason_; }
     // The record passed kCsvMostRecordBytes, rather than being malformed.
     bool tooLong() const { return tooLong_; }
 
 private:
     long line_;
+    std::string reason_;
     bool tooLong_;
 };
 

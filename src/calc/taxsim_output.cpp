@@ -14,10 +14,7 @@
 namespace quorvale::taxsim {
 namespace {
 
-// The writers of one output row put their characters at p and return the end; a row takes at
-// most kRowBytes.
-constexpr std::size_t kRowBytes = 1024;
-
+// The writers of one output row put their characters at p and return the end.
 char* putText(char* p, std::string_view text) {
     std::memcpy(p, text.data(), text.size());
     return p + text.size();
@@ -27,28 +24,32 @@ char* putWhole(char* p, double x) {
     return std::to_chars(p, p + 24, static_cast<long long>(x)).ptr;
 }
 
-// Two decimals, halves of a cent away from zero; never -0.00.
+// "00" to "99", for the cents of an amount.
+constexpr auto kPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+}  // namespace
+
 char* putAmount(char* p, double x) {
     if (x == 0) return putText(p, "0.00");  // many columns of a row are 0
     if (!(std::fabs(x) < 1e15))  // beyond what the input allows; written in full all the same
         return std::to_chars(p, p + 48, x, std::chars_format::scientific, 6).ptr;
     const double scaled = x < 0 ? x * -100 + 0.5 : x * 100 + 0.5;
-    auto c = static_cast<unsigned long long>(scaled);
+    const auto c = static_cast<unsigned long long>(scaled);
     if (x < 0 && c > 0) *p++ = '-';
-    char digits[24];
-    char* d = digits + sizeof digits;
-    *--d = static_cast<char>('0' + c % 10);
-    *--d = static_cast<char>('0' + c / 10 % 10);
-    *--d = '.';
-    c /= 100;
-    do {
-        *--d = static_cast<char>('0' + c % 10);
-        c /= 10;
-    } while (c > 0);
-    const auto n = static_cast<std::size_t>(digits + sizeof digits - d);
-    std::memcpy(p, d, n);
-    return p + n;
+    p = std::to_chars(p, p + 24, c / 100).ptr;
+    *p++ = '.';
+    std::memcpy(p, &kPairs[2 * (c % 100)], 2);
+    return p + 2;
 }
+
+namespace {
 
 constexpr char kBasicHeader[] = "taxsimid,year,state,fiitax,siitax,fica,frate,srate,ficar,tfica";
 // The reference's full column set (idtl 2), in its order: its basic columns, credits, v10 to
@@ -184,8 +185,7 @@ void outputValues(const Row& row, const Results& r, bool detail, double* out) {
     for (int i = 0; i < 17; ++i) *out++ = 0;
 }
 
-void appendOutputRow(std::string& out, const Row& row, const Results& r, bool detail) {
-    char line[kRowBytes];
+char* putOutputRow(char* line, const Row& row, const Results& r, bool detail) {
     char* p = putWhole(line, row[TaxsimId]);
     p = putText(p, ",1990,0,");
     p = putAmount(p, r.fiitax);
@@ -204,8 +204,12 @@ void appendOutputRow(std::string& out, const Row& row, const Results& r, bool de
         }
         p = putText(p, kDetailZeros);
     }
-    p = putText(p, "\r\n");
-    out.append(line, p);
+    return putText(p, "\r\n");
+}
+
+void appendOutputRow(std::string& out, const Row& row, const Results& r, bool detail) {
+    char line[kOutputRowBytes];
+    out.append(line, putOutputRow(line, row, r, detail));
 }
 
 Results dollarMore(const Row& row, Precision precision, const TaxLaw& law) {

@@ -116,12 +116,52 @@ inline bool shortWholeNumber(std::string_view text, double& value) {
 // "row " + its number + `rest`.
 struct RowError {
     long rowInChunk;
-    std::string rest;
+    std::string where;  // " (taxsimid 103, " or " ("
+    long line;          // as the chunk's reader counted it
+    std::string what;
+};
+
+// A malformed record, its line as the chunk's reader counted it.
+struct RecordError {
+    long line;
+    std::string reason;
+    bool tooLong;
+};
+
+// Bytes that grow without a value given to each: the input is read straight into them.
+class Bytes {
+public:
+    const char* data() const { return data_.get(); }
+    std::size_t size() const { return size_; }
+    std::string_view view() const { return {data_.get(), size_}; }
+    // Room for n bytes more at the end, for `grew`.
+    char* room(std::size_t n) {
+        if (capacity_ - size_ < n) {
+            const std::size_t capacity = std::max(size_ + n, 2 * capacity_);
+            auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+            if (size_ > 0) std::memcpy(grown.get(), data_.get(), size_);
+            data_ = std::move(grown);
+            capacity_ = capacity;
+        }
+        return data_.get() + size_;
+    }
+    void grew(std::size_t n) { size_ += n; }
+    void cut(std::size_t n) { size_ = std::min(size_, n); }
+    void assign(std::string_view text) {
+        size_ = 0;
+        std::memcpy(room(text.size()), text.data(), text.size());
+        size_ = text.size();
+    }
+
+private:
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
 };
 
 // Whole records of the input and the line the first begins on.
 struct Chunk {
-    std::string text;
+    Bytes text;
     long firstLine = 1;
     // No record ends within the text and it is longer than any record may be: its reading must
     // fail.
@@ -132,9 +172,12 @@ struct Chunk {
 // What a chunk gives: the output of its rows up to the first bad one, and the failure.
 struct ChunkOutput {
     std::string text;
-    std::string input;  // the chunk's text, given back to be used again
+    Bytes input;  // the chunk's text, given back to be used again
     long rows = 0;
+    long firstLine = 1;  // the number its reader gave the chunk's first line
+    long lines = 0;      // the line ends of the chunk
     std::optional<RowError> rowError;
+    std::optional<RecordError> recordError;
     std::exception_ptr error;
 };
 
@@ -148,12 +191,43 @@ struct RunSettings {
     std::string provenanceText = provenanceLine();
 };
 
+// The output of a chunk written where it goes: the lines of rows put straight into the text,
+// which grows in large steps and is cut to what was written at the end.
+class InPlace {
+public:
+    explicit InPlace(std::string& text) : text_(text), used_(text.size()) {}
+    ~InPlace() {
+        if (!whole_) text_.resize(used_);
+    }
+    InPlace(const InPlace&) = delete;
+    InPlace& operator=(const InPlace&) = delete;
+
+    // Room for a line of a row.
+    char* room() {
+        if (whole_) used_ = text_.size(), whole_ = false;
+        if (text_.size() - used_ < taxsim::kOutputRowBytes)
+            text_.resize(std::max(2 * text_.size(), used_ + (std::size_t{1} << 16)));
+        return text_.data() + used_;
+    }
+    void wrote(const char* end) { used_ = static_cast<std::size_t>(end - text_.data()); }
+    // The text as written so far, to add to as a string.
+    std::string& all() {
+        if (!whole_) text_.resize(used_), whole_ = true;
+        return text_;
+    }
+
+private:
+    std::string& text_;
+    std::size_t used_;
+    bool whole_ = true;  // the text is just what was written
+};
+
 class ChunkRows {
 public:
     // Reads `chunk` (for the first chunks, whose settings are not yet complete, they are
     // completed here).
     ChunkRows(const Chunk& chunk, RunSettings& settings)
-        : reader_(std::string_view(chunk.text), chunk.firstLine), settings_(settings) {}
+        : text_(chunk.text.view()), reader_(text_, chunk.firstLine), settings_(settings) {}
 
     void read(ChunkOutput& out, bool overlong) {
         try {
@@ -161,6 +235,8 @@ public:
             if (overlong) throw CsvError(reader_.line() + 1, "a record is longer than 1 MiB", true);
         } catch (const RowError& e) {
             out.rowError = e;
+        } catch (const CsvError& e) {
+            out.recordError = RecordError{e.line(), e.reason(), e.tooLong()};
         } catch (...) {
             out.error = std::current_exception();
         }
@@ -174,6 +250,7 @@ private:
             if (settings_.provenance) out.text += settings_.provenanceText + "\r\n";
         }
         const Header& header = *settings_.header;
+        InPlace text(out.text);
         columnOf_.clear();
         for (const auto& c : header.columns) columnOf_.push_back(c ? *c : -1);
         taxsim::Row row;
@@ -189,15 +266,15 @@ private:
             }
             if (!settings_.idtl) {
                 settings_.idtl = row[taxsim::Idtl];
-                if (*settings_.idtl != 5) out.text += taxsim::outputHeader(*settings_.idtl == 2);
+                if (*settings_.idtl != 5) text.all() += taxsim::outputHeader(*settings_.idtl == 2);
             }
             const taxsim::Results results =
                 taxsim::computeRow(row, settings_.precision, *settings_.law);
             if (*settings_.idtl == 5)
-                taxsim::appendReport(out.text, row, results,
+                taxsim::appendReport(text.all(), row, results,
                                      taxsim::dollarMore(row, settings_.precision, *settings_.law));
             else
-                taxsim::appendOutputRow(out.text, row, results, *settings_.idtl == 2);
+                text.wrote(taxsim::putOutputRow(text.room(), row, results, *settings_.idtl == 2));
             ++out.rows;
         }
     }
@@ -231,7 +308,7 @@ private:
         if (header.idField && *header.idField < fields_.size())
             if (readNumberField(fields_[*header.idField]))  // as it was given
                 where += "taxsimid " + shown(trimmedField(fields_[*header.idField])) + ", ";
-        throw RowError{rowInChunk, where + "line " + std::to_string(reader_.line()) + ")" + what};
+        throw RowError{rowInChunk, where, reader_.line(), what};
     }
 
     void readRow(const Header& header, long rowInChunk, taxsim::Row& row) {
@@ -278,6 +355,7 @@ private:
         return "this calculator does not read the column; a value other than 0 would be ignored";
     }
 
+    std::string_view text_;
     CsvReader reader_;
     RunSettings& settings_;
     CsvReader::Record record_;
@@ -352,13 +430,14 @@ public:
                 cutChunk(false);
                 if (!drain()) return false;
             }
-            const std::size_t had = pending_.size();
-            pending_.resize(had + kBlockBytes);
-            const long got = in_.read(pending_.data() + had, kBlockBytes);
-            pending_.resize(had + static_cast<std::size_t>(std::max(got, 0L)));
+            const long got = in_.read(pending_.room(kBlockBytes), kBlockBytes);
+            pending_.grew(static_cast<std::size_t>(std::max(got, 0L)));
             if (got < 0) {
                 if (!drain()) return false;
-                throw CsvError(nextLine_, "the input cannot be read");
+                // Where the input stopped: after every chunk cut from it.
+                for (; !inFlight_.empty(); inFlight_.pop_front())
+                    linesDone_ += inFlight_.front().get().lines;
+                throw CsvError(linesDone_ + 1, "the input cannot be read");
             }
             bytesRead_ += static_cast<double>(std::max(got, 0L));
             if (got == 0) {
@@ -388,7 +467,7 @@ private:
     // The complete records at the start of what is read become a chunk (at the end of the
     // input, all of it).
     void cutChunk(bool atEnd) {
-        if (pending_.empty() || failed_) return;
+        if (pending_.size() == 0 || failed_) return;
         std::size_t end = atEnd ? pending_.size() : recordsEnd();
         bool overlong = false;
         if (end == 0) {
@@ -397,16 +476,14 @@ private:
             overlong = true;
         }
         Chunk chunk;
-        chunk.firstLine = nextLine_;
         chunk.overlong = overlong;
         // The text read becomes the chunk's, and what follows its records moves to a spare
         // buffer: no copy of the records, and no new memory for each chunk.
         chunk.text = std::move(pending_);
-        pending_ = spare();
-        pending_.assign(chunk.text, end, std::string::npos);
-        chunk.text.resize(end);
+        pending_ = spareInput();
+        pending_.assign(chunk.text.view().substr(end));
+        chunk.text.cut(end);
         chunk.output = spare();
-        nextLine_ += static_cast<long>(std::count(chunk.text.begin(), chunk.text.end(), '\n'));
         give(std::move(chunk));
     }
 
@@ -432,10 +509,13 @@ private:
 
     void give(Chunk chunk) {
         if (jobs_ <= 1 || !settings_.idtl) {
-            // Read here: one job, or the chunks that set the header and the output.
+            // Read here: one job, or the chunks that set the header and the output. Every chunk
+            // before is written, so the lines of this one are counted from the input's first.
             if (!drain()) return;
+            chunk.firstLine = linesDone_ + 1;
             ChunkOutput out;
             out.text = std::move(chunk.output);
+            counted(chunk, out);
             ChunkRows(chunk, settings_).read(out, chunk.overlong);
             out.input = std::move(chunk.text);
             finish(out);
@@ -446,6 +526,7 @@ private:
             [this, c = std::move(chunk), settings = &settings_]() mutable {
                 ChunkOutput out;
                 out.text = std::move(c.output);
+                counted(c, out);
                 if (!stopping_) {
                     RunSettings copy = *settings;  // complete and no longer changed
                     ChunkRows(c, copy).read(out, c.overlong);
@@ -460,6 +541,13 @@ private:
                (!inFlight_.empty() &&
                 inFlight_.front().wait_for(std::chrono::seconds(0)) == std::future_status::ready))
             if (!writeFront()) return;
+    }
+
+    // The lines of a chunk, counted where it is read.
+    static void counted(const Chunk& chunk, ChunkOutput& out) {
+        const std::string_view text = chunk.text.view();
+        out.firstLine = chunk.firstLine;
+        out.lines = static_cast<long>(std::count(text.begin(), text.end(), '\n'));
     }
 
     bool writeFront() {
@@ -478,13 +566,18 @@ private:
 
     // The output of a chunk written, and its failure kept for after it.
     void finish(ChunkOutput& out) {
+        // A chunk read on the pool counts its lines from 1: the lines before it are added.
+        const long before = linesDone_ + 1 - out.firstLine;
+        linesDone_ += out.lines;
         if (failed_ || outputFailed_) return;
         out_.write(out.text.data(), static_cast<std::streamsize>(out.text.size()));
         if (!out_) outputFailed_ = true;
-        if (out.rowError)
+        if (const auto& e = out.rowError)
             failed_ = std::make_exception_ptr(
-                inputError("row " + std::to_string(rowsDone_ + out.rowError->rowInChunk) +
-                           out.rowError->rest));
+                inputError("row " + std::to_string(rowsDone_ + e->rowInChunk) + e->where + "line " +
+                           std::to_string(before + e->line) + ")" + e->what));
+        else if (const auto& r = out.recordError)
+            failed_ = std::make_exception_ptr(CsvError(before + r->line, r->reason, r->tooLong));
         else if (out.error)
             failed_ = out.error;
         rowsDone_ += out.rows;
@@ -507,6 +600,16 @@ private:
     }
     void recycle(std::string s) {
         if (spares_.size() < 2 * (jobs_ + jobs_ / 2 + 3)) spares_.push_back(std::move(s));
+    }
+    Bytes spareInput() {
+        if (spareInputs_.empty()) return {};
+        Bytes b = std::move(spareInputs_.back());
+        spareInputs_.pop_back();
+        b.cut(0);
+        return b;
+    }
+    void recycle(Bytes b) {
+        if (spareInputs_.size() < 2 * (jobs_ + jobs_ / 2 + 3)) spareInputs_.push_back(std::move(b));
     }
 
     void showProgress() {
@@ -536,9 +639,10 @@ private:
     std::unique_ptr<WorkPool> pool_;
     std::deque<std::future<ChunkOutput>> inFlight_;
     std::atomic<bool> stopping_ = false;
-    std::string pending_;
+    Bytes pending_;
     std::vector<std::string> spares_;
-    long nextLine_ = 1;
+    std::vector<Bytes> spareInputs_;
+    long linesDone_ = 0;  // the line ends of the chunks written
     long rowsDone_ = 0;
     double bytesRead_ = 0;
     std::exception_ptr failed_;
