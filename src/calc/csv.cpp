@@ -36,6 +36,7 @@ CsvReader::CsvReader(std::istream& in, long firstLine) : CsvReader(std::string_v
 CsvReader::CsvReader(std::string_view text, long firstLine)
     : memory_(text),
       parser_(std::make_unique<csv_parser>()),
+      firstLine_(firstLine),
       linesFed_(firstLine - 1),
       nextRecordLine_(firstLine) {
     if (csv_init(parser_.get(), CSV_STRICT | CSV_STRICT_FINI) != 0)

@@ -67,6 +67,12 @@ public:
     static void splitAtCommas(std::string_view line, std::vector<std::string_view>& fields);
     // The line of the input on which the record last read began, counted from 1.
     long line() const { return recordLine_; }
+    // Of text in memory, how much has been read: its bytes and the line ends among them.
+    std::size_t bytesRead() const { return memoryAt_; }
+    long lineEndsRead() const {
+        return linesFed_ - firstLine_ + 1 -
+               (memoryAt_ > 0 && memory_[memoryAt_ - 1] != '\n' ? 1 : 0);
+    }
 
 private:
     static void onField(void* text, std::size_t length, void* self);
@@ -93,8 +99,9 @@ private:
     bool parserIdle_ = true;
     long quotesSinceIdle_ = 0;
     std::size_t bytesSinceIdle_ = 0;  // the bytes of the record being built
-    long linesFed_ = 0;               // lines handed to the parser so far
-    long nextRecordLine_ = 1;         // where the record being built began
+    long firstLine_;
+    long linesFed_ = 0;        // lines handed to the parser so far
+    long nextRecordLine_ = 1;  // where the record being built began
     std::vector<long> readyLines_;
     long recordLine_ = 0;
     bool finished_ = false;

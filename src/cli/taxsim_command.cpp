@@ -240,6 +240,10 @@ public:
         } catch (...) {
             out.error = std::current_exception();
         }
+        // The line ends the reader passed, and those of the text it did not come to.
+        const std::string_view rest = text_.substr(reader_.bytesRead());
+        out.lines =
+            reader_.lineEndsRead() + static_cast<long>(std::count(rest.begin(), rest.end(), '\n'));
     }
 
 private:
@@ -253,6 +257,10 @@ private:
         InPlace text(out.text);
         columnOf_.clear();
         for (const auto& c : header.columns) columnOf_.push_back(c ? *c : -1);
+        absent_.clear();
+        for (int c = 0; c < taxsim::kColumnCount; ++c)
+            if (std::find(columnOf_.begin(), columnOf_.end(), c) == columnOf_.end())
+                absent_.push_back(c);
         taxsim::Row row;
         while (reader_.next(record_)) {
             // A plain line of simple numbers is read as it is split; any other record, and a
@@ -282,7 +290,11 @@ private:
     // The row of a plain line whose fields are all simple numbers, as many as the header's, 0
     // in each column this calculator does not read; false for any other line.
     bool simpleRow(std::string_view line, taxsim::Row& row) const {
-        row = taxsim::Row{};
+        // The columns of the header are each given a value; the others keep those of an empty
+        // row.
+        static const taxsim::Row kEmpty;
+        for (int c : absent_)
+            row.values[static_cast<std::size_t>(c)] = kEmpty.values[static_cast<std::size_t>(c)];
         const char* p = line.data();
         const char* const end = p + line.size();
         const std::size_t count = columnOf_.size();
@@ -361,6 +373,7 @@ private:
     CsvReader::Record record_;
     std::vector<std::string_view> fields_;
     std::vector<int> columnOf_;  // the column of each field of the header, or -1
+    std::vector<int> absent_;    // the columns the header does not name
 };
 
 // The input in blocks: a descriptor (standard input, a file) or, for callers that give one, a
@@ -515,7 +528,7 @@ private:
             chunk.firstLine = linesDone_ + 1;
             ChunkOutput out;
             out.text = std::move(chunk.output);
-            counted(chunk, out);
+            out.firstLine = chunk.firstLine;
             ChunkRows(chunk, settings_).read(out, chunk.overlong);
             out.input = std::move(chunk.text);
             finish(out);
@@ -526,10 +539,12 @@ private:
             [this, c = std::move(chunk), settings = &settings_]() mutable {
                 ChunkOutput out;
                 out.text = std::move(c.output);
-                counted(c, out);
+                out.firstLine = c.firstLine;
                 if (!stopping_) {
                     RunSettings copy = *settings;  // complete and no longer changed
                     ChunkRows(c, copy).read(out, c.overlong);
+                } else {
+                    counted(c, out);
                 }
                 out.input = std::move(c.text);
                 return out;
@@ -543,7 +558,7 @@ private:
             if (!writeFront()) return;
     }
 
-    // The lines of a chunk, counted where it is read.
+    // The lines of a chunk, where it is not read.
     static void counted(const Chunk& chunk, ChunkOutput& out) {
         const std::string_view text = chunk.text.view();
         out.firstLine = chunk.firstLine;
