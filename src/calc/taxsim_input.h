@@ -1,9 +1,39 @@
 #pragma once
-// The fields of the batch calculator's rows read where they lie, at the speed of the input: the
-// numbers of simple forms read as a line is split. Pure: no input, no output.
+// The input of the batch calculator and of the tables: the header row's columns, and the
+// fields of the rows read where they lie, at the speed of the input (the numbers of simple
+// forms read as a line is split). Pure: no input, no output.
 #include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "calc/taxsim.h"
 
 namespace quorvale::taxsim {
+
+// A field as a message quotes it: control characters and bytes above 126 as '?', at most 40
+// characters, then "..." when there were more; no input can write escape sequences onto the
+// terminal.
+std::string shownField(std::string_view text);
+
+// The columns of a header row of column names.
+struct InputHeader {
+    std::vector<std::optional<Column>> columns;  // each field's column; none for a name not read
+    std::vector<std::string> names;              // each field's name, trimmed, in lower case
+};
+// What is wrong with a header row, without where it is.
+class HeaderProblem : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+// The names of a header's fields (a byte order mark before the first, as a spreadsheet may
+// write, left out; the names in any case): throws HeaderProblem for the first field with no
+// name or with a name given before.
+InputHeader readInputHeader(const std::vector<std::string_view>& fields);
+// The first column every row needs (year, then mstat) that the header does not name.
+std::optional<Column> missingRequiredColumn(const InputHeader& header);
 
 // Ten to the power of 0 to 15, each exact in a double.
 inline constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,

@@ -39,24 +39,7 @@ namespace {
 
 using taxsim::Column;
 
-// A field as a message quotes it: control characters and bytes above 126 as '?', at most 40
-// characters, so that no input can write escape sequences onto the terminal.
-std::string shown(std::string_view text) {
-    std::string out;
-    for (char c : text.substr(0, 40)) {
-        const auto u = static_cast<unsigned char>(c);
-        out += u >= 32 && u < 127 ? c : '?';
-    }
-    if (text.size() > 40) out += "...";
-    return out;
-}
-
-std::string lowered(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+using taxsim::shownField;
 
 // The columns of the header: the column each field feeds, or none for a name this calculator
 // does not read.
@@ -67,34 +50,25 @@ struct Header {
 };
 
 Header readHeader(const std::vector<std::string_view>& fields, long line) {
-    Header h;
-    std::vector<bool> seen(taxsim::kColumnCount, false);
-    std::set<std::string> names;
     const std::string where = "header (line " + std::to_string(line) + ")";
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        std::string_view text = fields[i];
-        // A spreadsheet may begin the file with a byte order mark.
-        if (i == 0 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-        const std::string name = lowered(trimmedField(text));
-        if (name.empty())
-            throw inputError(where + ": field " + std::to_string(i + 1) + " has no column name");
-        if (!names.insert(name).second)
-            throw inputError(where + ": the column " + shown(name) + " is twice");
-        const std::optional<Column> c = taxsim::columnNamed(name);
-        if (c) {
-            seen[*c] = true;
-            if (*c == taxsim::TaxsimId) h.idField = i;
-        }
-        h.columns.push_back(c);
-        h.names.push_back(name);
+    taxsim::InputHeader read;
+    try {
+        read = taxsim::readInputHeader(fields);
+    } catch (const taxsim::HeaderProblem& e) {
+        throw inputError(where + ": " + e.what());
     }
+    const std::optional<Column> missing = taxsim::missingRequiredColumn(read);
+    Header h;
+    h.columns = std::move(read.columns);
+    h.names = std::move(read.names);
+    for (std::size_t i = 0; i < h.columns.size(); ++i)
+        if (h.columns[i] == taxsim::TaxsimId) h.idField = i;
     if (fields.size() == 1 && !h.columns.front())
         throw inputError(where + ": the line has no commas: the input must be comma-separated, " +
                          "a header of column names and then one row per return");
-    for (Column required : {taxsim::Year, taxsim::Mstat})
-        if (!seen[required])
-            throw inputError(where + ": the column " + std::string(taxsim::columnName(required)) +
-                             " is required");
+    if (missing)
+        throw inputError(where + ": the column " + std::string(taxsim::columnName(*missing)) +
+                         " is required");
     return h;
 }
 
@@ -319,7 +293,7 @@ private:
         std::string where = " (";
         if (header.idField && *header.idField < fields_.size())
             if (readNumberField(fields_[*header.idField]))  // as it was given
-                where += "taxsimid " + shown(trimmedField(fields_[*header.idField])) + ", ";
+                where += "taxsimid " + shownField(trimmedField(fields_[*header.idField])) + ", ";
         throw RowError{rowInChunk, where, reader_.line(), what};
     }
 
@@ -336,22 +310,22 @@ private:
                 const std::optional<double> read = readNumberField(fields_[i]);
                 if (!read || !(std::fabs(*read) <= taxsim::kLargestRowAmount))
                     badRow(header, rowInChunk,
-                           ", column " + shown(header.names[i]) + ": " +
+                           ", column " + shownField(header.names[i]) + ": " +
                                fieldProblem(fields_[i], read));
                 value = *read;
             }
             if (header.columns[i])
                 row[*header.columns[i]] = value;
             else if (value != 0)
-                badRow(
-                    header, rowInChunk,
-                    ", column " + shown(header.names[i]) + ": " + fieldProblem(fields_[i], value));
+                badRow(header, rowInChunk,
+                       ", column " + shownField(header.names[i]) + ": " +
+                           fieldProblem(fields_[i], value));
         }
         if (const auto problem = taxsim::checkRow(row)) {
             std::string what = problem->what;
             // A taxsimid that is no whole number is quoted as it was given.
             if (problem->column == taxsim::TaxsimId && header.idField)
-                what = "taxsimid \"" + shown(trimmedField(fields_[*header.idField])) +
+                what = "taxsimid \"" + shownField(trimmedField(fields_[*header.idField])) +
                        "\" is not a whole number";
             badRow(header, rowInChunk,
                    ", column " + std::string(taxsim::columnName(problem->column)) + ": " + what);
@@ -359,9 +333,9 @@ private:
     }
 
     static std::string fieldProblem(std::string_view text, std::optional<double> value) {
-        if (!value) return "\"" + shown(text) + "\" is not a number";
+        if (!value) return "\"" + shownField(text) + "\" is not a number";
         if (!(std::fabs(*value) <= taxsim::kLargestRowAmount))
-            return shown(trimmedField(text)) +
+            return shownField(trimmedField(text)) +
                    " is too large: amounts up to 100,000,000,000 are accepted (beyond them the "
                    "tax in double precision no longer keeps its cents)";
         return "this calculator does not read the column; a value other than 0 would be ignored";
@@ -679,7 +653,8 @@ unsigned jobsOf(const std::optional<std::string>& given) {
     unsigned n = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
     if (ec != std::errc{} || end != text.data() + text.size() || n < 1 || n > 1024)
-        throw usageError("--jobs " + shown(text) + ": a whole number of threads from 1 to 1024");
+        throw usageError("--jobs " + shownField(text) +
+                         ": a whole number of threads from 1 to 1024");
     return n;
 }
 

@@ -8,8 +8,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "calc/number_field.h"
 #include "calc/taxsim_output.h"
@@ -134,6 +136,36 @@ TEST(TaxsimInput, FieldsOfALineEndAtItsCommas) {
         if (p != end) ++p;
     }
     EXPECT_EQ(p, end);
+}
+
+// The header both the batch calculator and the tables read: names trimmed and in lower case, a
+// byte order mark first left out, a field without a name or a name twice refused.
+TEST(TaxsimInput, HeaderNamesTheColumnsOfItsFields) {
+    const taxsim::InputHeader h =
+        taxsim::readInputHeader({"\xEF\xBB\xBFYear", " mstat\t", "weight", "PWAGES"});
+    EXPECT_EQ(h.names, (std::vector<std::string>{"year", "mstat", "weight", "pwages"}));
+    EXPECT_EQ(h.columns, (std::vector<std::optional<taxsim::Column>>{
+                             taxsim::Year, taxsim::Mstat, std::nullopt, taxsim::Pwages}));
+    EXPECT_EQ(taxsim::missingRequiredColumn(h), std::nullopt);
+    EXPECT_EQ(taxsim::missingRequiredColumn(taxsim::readInputHeader({"mstat"})), taxsim::Year);
+    EXPECT_EQ(taxsim::missingRequiredColumn(taxsim::readInputHeader({"year", "x"})), taxsim::Mstat);
+    const struct {
+        std::vector<std::string_view> fields;
+        const char* problem;
+    } bad[] = {
+        {{"year", " ", "mstat"}, "field 2 has no column name"},
+        {{"year", "mstat", "YEAR "}, "the column year is twice"},
+        {{"a\x1b", "A\x1b"}, "the column a? is twice"},
+    };
+    for (const auto& b : bad) {
+        try {
+            taxsim::readInputHeader(b.fields);
+            ADD_FAILURE() << b.problem;
+        } catch (const taxsim::HeaderProblem& e) {
+            EXPECT_STREQ(e.what(), b.problem);
+        }
+    }
+    EXPECT_EQ(taxsim::shownField(std::string(45, 'x') + "\n"), std::string(40, 'x') + "...");
 }
 
 // The amount writer as it was before it wrote the whole dollars with to_chars and the cents
