@@ -86,7 +86,9 @@ constexpr unsigned long long kTens[] = {1,
     if (!(std::fabs(x) < 1e15))  // beyond what the input allows; written in full all the same
         return std::to_chars(p, p + 48, x, std::chars_format::scientific, 6).ptr;
     const double scaled = x < 0 ? x * -100 + 0.5 : x * 100 + 0.5;
-    const auto c = static_cast<unsigned long long>(scaled);
+    // Below 2^63 here: through the signed type, the same whole number, without the unsigned
+    // conversion's test of the top bit.
+    const auto c = static_cast<unsigned long long>(static_cast<long long>(scaled));
     if (x < 0 && c > 0) *p++ = '-';
     p = putDollars(p, c / 100);
     *p++ = '.';
