@@ -123,6 +123,7 @@ public:
     void cut(std::size_t n) { size_ = std::min(size_, n); }
     void assign(std::string_view text) {
         size_ = 0;
+        if (text.empty()) return;
         std::memcpy(room(text.size()), text.data(), text.size());
         size_ = text.size();
     }
