@@ -351,6 +351,14 @@ private:
     std::vector<int> absent_;    // the columns the header does not name
 };
 
+// A pipe's buffer made 1 MiB (the most an unprivileged program may ask, by default), when `fd`
+// is a pipe: a pipe of 64 KiB between two programs exchanging gigabytes switches between them
+// for every 64 KiB. Nothing changes when it is not a pipe or the system refuses.
+void widenPipe(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) ::fcntl(fd, F_SETPIPE_SZ, 1 << 20);
+}
+
 // The input in blocks: a descriptor (standard input, a file) or, for callers that give one, a
 // stream.
 class BlockInput {
@@ -361,6 +369,12 @@ public:
             fileSize_ = static_cast<double>(st.st_size);
     }
     explicit BlockInput(std::istream& in) : in_(&in) {}
+
+    // A pipe of the input gets room for more than its default 64 KiB: fewer switches between
+    // the writer and this program.
+    void widenPipe() const {
+        if (fd_ >= 0) quorvale::widenPipe(fd_);
+    }
 
     // Whether a read now would wait for more input.
     bool wouldWait() const {
@@ -411,12 +425,12 @@ public:
         started_ = std::chrono::steady_clock::now();
         bool ended = false;
         while (!ended) {
-            const bool waiting = in_.wouldWait();
-            if (waiting) {
+            if (in_.wouldWait()) {
                 // Whatever records are complete go now, and every answer is written before
-                // the wait.
+                // the wait; while the input is only slower than the rows (a pipe), the chunks
+                // in flight go on.
                 cutChunk(false);
-                if (!drain()) return false;
+                if (!writeWhileWaiting()) return false;
             }
             const long got = in_.read(pending_.room(kBlockBytes), kBlockBytes);
             pending_.grew(static_cast<std::size_t>(std::max(got, 0L)));
@@ -545,6 +559,21 @@ private:
         inFlight_.pop_front();
         finish(out);
         return !failed_ && !outputFailed_;
+    }
+
+    // The chunks in flight written as they are done while the input has nothing more; when
+    // every one is written, the output is flushed: nothing is held back before a read that
+    // waits. False when the output failed.
+    bool writeWhileWaiting() {
+        while (!inFlight_.empty() && !failed_ && !outputFailed_) {
+            if (inFlight_.front().wait_for(std::chrono::milliseconds(1)) ==
+                std::future_status::ready) {
+                writeFront();
+            } else if (!in_.wouldWait()) {
+                return !outputFailed_;  // more input came first: read it
+            }
+        }
+        return drain();
     }
 
     // Every chunk in flight written; false when the output failed.
@@ -702,6 +731,8 @@ int runRows(const TaxsimArgs& a, CommandIo& io) {
     settings.provenanceText = provenanceWith(reform);
     std::ostream* progress =
         !a.quiet && &io.err == &std::cerr && ::isatty(STDERR_FILENO) == 1 ? &io.err : nullptr;
+    input->widenPipe();
+    if (&io.out == &std::cout) widenPipe(STDOUT_FILENO);
     Run run(*input, io.out, std::move(settings), jobs, progress);
     errno = 0;
     if (!run.all()) throw runFailure(cannotWrite("standard output", lastSystemReason()));
