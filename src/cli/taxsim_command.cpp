@@ -432,7 +432,8 @@ public:
                 cutChunk(false);
                 if (!writeWhileWaiting()) return false;
             }
-            const long got = in_.read(pending_.room(kBlockBytes), kBlockBytes);
+            const std::size_t block = blockBytes();
+            const long got = in_.read(pending_.room(block), block);
             pending_.grew(static_cast<std::size_t>(std::max(got, 0L)));
             if (got < 0) {
                 if (!drain()) return false;
@@ -445,7 +446,7 @@ public:
             if (got == 0) {
                 ended = true;
                 cutChunk(true);
-            } else if (pending_.size() >= kChunkBytes) {
+            } else if (pending_.size() >= block) {
                 cutChunk(false);
             }
             if (failed_) break;
@@ -464,7 +465,21 @@ public:
 
 private:
     static constexpr std::size_t kBlockBytes = std::size_t{1} << 18;
-    static constexpr std::size_t kChunkBytes = std::size_t{1} << 18;
+    static constexpr std::size_t kLeastBlockBytes = std::size_t{1} << 11;
+    // About the most output a chunk should make.
+    static constexpr double kChunkOutputBytes = 640 * 1024;
+
+    // The bytes read at a time, and from which what is read becomes a chunk: 256 KiB, fewer
+    // at first and when the output is many times the input (the text report of idtl 5 is some 25
+    // times its rows, 48 columns for a row of two fields 30 times), so that the chunks in flight
+    // and their buffers stay within the memory bound whatever the input.
+    std::size_t blockBytes() const {
+        // The first chunks, before any has shown what its rows give, are small.
+        if (!(outputPerInput_ > 0)) return kLeastBlockBytes;
+        const double fitting = kChunkOutputBytes / outputPerInput_;
+        if (fitting >= static_cast<double>(kBlockBytes)) return kBlockBytes;
+        return std::max(kLeastBlockBytes, static_cast<std::size_t>(fitting));
+    }
 
     // The complete records at the start of what is read become a chunk (at the end of the
     // input, all of it).
@@ -600,6 +615,9 @@ private:
         else if (out.error)
             failed_ = out.error;
         rowsDone_ += out.rows;
+        if (out.rows > 0 && out.input.size() >= 1024)
+            outputPerInput_ =
+                static_cast<double>(out.text.size()) / static_cast<double>(out.input.size());
         recycle(std::move(out.text));
         recycle(std::move(out.input));
         if (failed_ || outputFailed_) {
@@ -618,6 +636,8 @@ private:
         return s;
     }
     void recycle(std::string s) {
+        // A buffer grown far beyond a chunk's output (before the chunks were cut to fit) goes.
+        if (s.capacity() > 4 * static_cast<std::size_t>(kChunkOutputBytes)) return;
         if (spares_.size() < 2 * (jobs_ + jobs_ / 2 + 3)) spares_.push_back(std::move(s));
     }
     Bytes spareInput() {
@@ -661,7 +681,8 @@ private:
     Bytes pending_;
     std::vector<std::string> spares_;
     std::vector<Bytes> spareInputs_;
-    long linesDone_ = 0;  // the line ends of the chunks written
+    long linesDone_ = 0;         // the line ends of the chunks written
+    double outputPerInput_ = 0;  // the bytes of output a byte of input made in the last chunk
     long rowsDone_ = 0;
     double bytesRead_ = 0;
     std::exception_ptr failed_;
