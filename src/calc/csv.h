@@ -67,6 +67,9 @@ public:
     static void splitAtCommas(std::string_view line, std::vector<std::string_view>& fields);
     // The line of the input on which the record last read began, counted from 1.
     long line() const { return recordLine_; }
+    // Whether the reader stands between records: every record it has parsed handed out and
+    // nothing of the next begun, so that the text after bytesRead() holds the records to come.
+    bool betweenRecords() const { return readyNext_ == ready_.size() && parserIdle_; }
     // Of text in memory, how much has been read: its bytes and the line ends among them.
     std::size_t bytesRead() const { return memoryAt_; }
     long lineEndsRead() const {

@@ -154,6 +154,11 @@ struct ChunkOutput {
     std::optional<RowError> rowError;
     std::optional<RecordError> recordError;
     std::exception_ptr error;
+    // Where the rows stopped when the output had grown to kMostChunkOutput: the rest of the
+    // chunk's text, from here, is a chunk of its own, read next. And whether the chunk (so its
+    // rest) held no record end.
+    std::optional<std::size_t> restFrom;
+    bool overlong = false;
 };
 
 // The rows of the input, as far as the header and the first row have set them.
@@ -165,6 +170,11 @@ struct RunSettings {
     const TaxLaw* law = &kTaxLaw1990;  // the 1990 law, or a reform's
     std::string provenanceText = provenanceLine();
 };
+
+// The most output a chunk makes before the rest of its rows go to a chunk of their own: a
+// chunk's rows of the same size may give outputs of very different sizes (a line of 48
+// columns for a row of three short fields, a text report of 4 KB for each row of idtl 5).
+constexpr std::size_t kMostChunkOutput = std::size_t{3} << 18;
 
 // The output of a chunk written where it goes: the lines of rows put straight into the text,
 // which grows in large steps and is cut to what was written at the end.
@@ -185,6 +195,7 @@ public:
         return text_.data() + used_;
     }
     void wrote(const char* end) { used_ = static_cast<std::size_t>(end - text_.data()); }
+    std::size_t size() const { return whole_ ? text_.size() : used_; }
     // The text as written so far, to add to as a string.
     std::string& all() {
         if (!whole_) text_.resize(used_), whole_ = true;
@@ -205,8 +216,13 @@ public:
         : text_(chunk.text.view()), reader_(text_, chunk.firstLine), settings_(settings) {}
 
     void read(ChunkOutput& out, bool overlong) {
+        out.overlong = overlong;
         try {
             rows(out);
+            if (out.restFrom) {
+                out.lines = reader_.lineEndsRead();  // the rest counts its own
+                return;
+            }
             if (overlong) throw CsvError(reader_.line() + 1, "a record is longer than 1 MiB", true);
         } catch (const RowError& e) {
             out.rowError = e;
@@ -259,6 +275,11 @@ private:
             else
                 text.wrote(taxsim::putOutputRow(text.room(), row, results, *settings_.idtl == 2));
             ++out.rows;
+            if (text.size() >= kMostChunkOutput && reader_.betweenRecords() &&
+                reader_.bytesRead() < text_.size()) {
+                out.restFrom = reader_.bytesRead();
+                return;
+            }
         }
     }
 
@@ -438,8 +459,14 @@ public:
             if (got < 0) {
                 if (!drain()) return false;
                 // Where the input stopped: after every chunk cut from it.
-                for (; !inFlight_.empty(); inFlight_.pop_front())
-                    linesDone_ += inFlight_.front().get().lines;
+                for (; !inFlight_.empty(); inFlight_.pop_front()) {
+                    const ChunkOutput o = inFlight_.front().get();
+                    linesDone_ += o.lines;
+                    if (o.restFrom) {
+                        const std::string_view rest = o.input.view().substr(*o.restFrom);
+                        linesDone_ += static_cast<long>(std::count(rest.begin(), rest.end(), '\n'));
+                    }
+                }
                 throw CsvError(linesDone_ + 1, "the input cannot be read");
             }
             bytesRead_ += static_cast<double>(std::max(got, 0L));
@@ -529,16 +556,43 @@ private:
             // Read here: one job, or the chunks that set the header and the output. Every chunk
             // before is written, so the lines of this one are counted from the input's first.
             if (!drain()) return;
-            chunk.firstLine = linesDone_ + 1;
-            ChunkOutput out;
-            out.text = std::move(chunk.output);
-            out.firstLine = chunk.firstLine;
-            ChunkRows(chunk, settings_).read(out, chunk.overlong);
-            out.input = std::move(chunk.text);
-            finish(out);
-            return;
+            for (;;) {
+                chunk.firstLine = linesDone_ + 1;
+                ChunkOutput out;
+                out.text = std::move(chunk.output);
+                out.firstLine = chunk.firstLine;
+                ChunkRows(chunk, settings_).read(out, chunk.overlong);
+                out.input = std::move(chunk.text);
+                std::optional<Chunk> rest = restOf(out);
+                finish(out);
+                if (!rest || failed_ || outputFailed_) return;
+                chunk = std::move(*rest);
+            }
         }
+        submit(std::move(chunk), false);
+        // The chunks in flight bound the memory: the oldest is written before another starts.
+        while (inFlight_.size() > jobs_ + jobs_ / 2 + 1 ||
+               (!inFlight_.empty() &&
+                inFlight_.front().wait_for(std::chrono::seconds(0)) == std::future_status::ready))
+            if (!writeFront()) return;
+    }
+
+    // The rest of a chunk whose rows stopped at the most output, as a chunk of its own.
+    std::optional<Chunk> restOf(const ChunkOutput& out) {
+        if (!out.restFrom) return std::nullopt;
+        Chunk rest;
+        rest.text = spareInput();
+        rest.text.assign(out.input.view().substr(*out.restFrom));
+        rest.overlong = out.overlong;
+        rest.output = spare();
+        return rest;
+    }
+
+    // A chunk to the pool: after those in flight, or (the rest of the chunk just written)
+    // before them.
+    void submit(Chunk chunk, bool first) {
         if (!pool_) pool_ = std::make_unique<WorkPool>(jobs_);
+        chunk.firstLine = 1;
         auto task = std::make_shared<std::packaged_task<ChunkOutput()>>(
             [this, c = std::move(chunk), settings = &settings_]() mutable {
                 ChunkOutput out;
@@ -553,13 +607,11 @@ private:
                 out.input = std::move(c.text);
                 return out;
             });
-        inFlight_.push_back(task->get_future());
+        if (first)
+            inFlight_.push_front(task->get_future());
+        else
+            inFlight_.push_back(task->get_future());
         pool_->submit([task] { (*task)(); });
-        // The chunks in flight bound the memory: the oldest is written before another starts.
-        while (inFlight_.size() > jobs_ + jobs_ / 2 + 1 ||
-               (!inFlight_.empty() &&
-                inFlight_.front().wait_for(std::chrono::seconds(0)) == std::future_status::ready))
-            if (!writeFront()) return;
     }
 
     // The lines of a chunk, where it is not read.
@@ -572,7 +624,9 @@ private:
     bool writeFront() {
         ChunkOutput out = inFlight_.front().get();
         inFlight_.pop_front();
+        std::optional<Chunk> rest = restOf(out);
         finish(out);
+        if (rest && !failed_ && !outputFailed_) submit(std::move(*rest), true);
         return !failed_ && !outputFailed_;
     }
 

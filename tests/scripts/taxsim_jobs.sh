@@ -3,7 +3,7 @@
 # 8 threads, from a file and from a pipe; a bad row late in the input stops the run with the
 # same message and the same rows before it on any number of threads; nothing goes to standard
 # error when it is not a terminal; memory stays under 64 MB when the output is many times the
-# input.
+# input, and a bad row after a chunk cut at its most output keeps its number and line.
 set -euo pipefail
 quorvale=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -57,4 +57,20 @@ for input in short report; do
     done
     cmp "$work/out-1.csv" "$work/out-8.csv"
 done
+mv "$work/out-1.csv" "$work/report-good.txt"
+# A bad row after the rows of a chunk have been cut at the most output: its number and line
+# as without the cut, the rows before it written.
+awk 'NR == 30001 { sub(/,1990,/, ",1991,") } 1' "$work/report.csv" > "$work/bad-report.csv"
+expected="quorvale taxsim: row 30000 (taxsimid 30000, line 30001), column year: 1991: only the year 1990 is computed"
+for jobs in 1 8; do
+    status=0
+    "$quorvale" taxsim --jobs "$jobs" "$work/bad-report.csv" > "$work/out-$jobs.csv" 2> "$work/err" ||
+        status=$?
+    [[ $status -eq 2 && $(cat "$work/err") == "$expected" ]] ||
+        { echo "--jobs $jobs: status $status, $(cat "$work/err")" >&2; exit 1; }
+done
+cmp "$work/out-1.csv" "$work/out-8.csv"
+# The reports of the 29,999 rows before it, as the run without the bad row wrote them.
+[[ $(grep -c "Record ID:" "$work/out-1.csv") -eq $((2 * 29999)) ]] || { echo "not every report" >&2; exit 1; }
+head -c "$(wc -c < "$work/out-1.csv")" "$work/report-good.txt" | cmp - "$work/out-1.csv"
 echo "same bytes on 1, 2 and 8 threads; memory bounded"
