@@ -48,12 +48,19 @@ done
     echo "taxsimid,year,mstat,pwages,idtl"
     python3 -c "import sys; sys.stdout.write(''.join(f'{i},1990,1,{i % 90000},5\n' for i in range(1, 40001)))"
 } > "$work/report.csv"
+most=$((64 * 1024))
+# Under AddressSanitizer freed memory waits in its quarantine (256 MB) and counts as resident:
+# the bytes are checked there, not the peak.
+if ldd "$quorvale" 2>/dev/null | grep -q 'libasan'; then
+    echo "note: sanitizer build: the peak memory is not checked" >&2
+    most=$((1 << 40))
+fi
 for input in short report; do
     for jobs in 1 8; do
         /usr/bin/time -f "%M" -o "$work/peak" "$quorvale" taxsim --jobs "$jobs" "$work/$input.csv" \
             > "$work/out-$jobs.csv"
         kb=$(tail -n 1 "$work/peak")
-        ((kb < 64 * 1024)) || { echo "$input, --jobs $jobs: peak $kb KB" >&2; exit 1; }
+        ((kb < most)) || { echo "$input, --jobs $jobs: peak $kb KB" >&2; exit 1; }
     done
     cmp "$work/out-1.csv" "$work/out-8.csv"
 done
@@ -73,4 +80,8 @@ cmp "$work/out-1.csv" "$work/out-8.csv"
 # The reports of the 29,999 rows before it, as the run without the bad row wrote them.
 [[ $(grep -c "Record ID:" "$work/out-1.csv") -eq $((2 * 29999)) ]] || { echo "not every report" >&2; exit 1; }
 head -c "$(wc -c < "$work/out-1.csv")" "$work/report-good.txt" | cmp - "$work/out-1.csv"
-echo "same bytes on 1, 2 and 8 threads; memory bounded"
+if ((most < 1 << 40)); then
+    echo "same bytes on 1, 2 and 8 threads; memory under 64 MB"
+else
+    echo "same bytes on 1, 2 and 8 threads"
+fi
