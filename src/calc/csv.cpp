@@ -2,6 +2,8 @@
 
 #include <csv.h>
 
+#include <cstring>
+
 namespace quorvale {
 namespace {
 
@@ -13,6 +15,7 @@ int noSpace(unsigned char) { return 0; }
 CsvError::CsvError(long line, const std::string& what, bool tooLong)
     : std::runtime_error("line " + std::to_string(line) + ": " + what),
       line_(line),
+      reason_(what),
       tooLong_(tooLong) {}
 
 namespace {
@@ -26,9 +29,14 @@ namespace {
 
 }  // namespace
 
-CsvReader::CsvReader(std::istream& in, long firstLine)
-    : in_(in),
+CsvReader::CsvReader(std::istream& in, long firstLine) : CsvReader(std::string_view{}, firstLine) {
+    in_ = &in;
+}
+
+CsvReader::CsvReader(std::string_view text, long firstLine)
+    : memory_(text),
       parser_(std::make_unique<csv_parser>()),
+      firstLine_(firstLine),
       linesFed_(firstLine - 1),
       nextRecordLine_(firstLine) {
     if (csv_init(parser_.get(), CSV_STRICT | CSV_STRICT_FINI) != 0)
@@ -56,43 +64,62 @@ void CsvReader::onRecord(int, void* self) {
 
 void CsvReader::fail() { throw CsvError(nextRecordLine_, csv_strerror(csv_error(parser_.get()))); }
 
-// One more line of the input into chunk_, its line end kept; false at the end of the input.
+// One more line of the input into line_, its line end kept; false at the end of the input.
 // A line longer than the cap is refused as soon as the cap is passed, before more is read.
 bool CsvReader::readLine() {
+    if (!in_) {
+        if (memoryAt_ == memory_.size()) return false;
+        const char* const from = memory_.data() + memoryAt_;
+        const std::size_t left = memory_.size() - memoryAt_;
+        const void* const end = std::memchr(from, '\n', left);
+        const std::size_t length =
+            end ? static_cast<std::size_t>(static_cast<const char*>(end) - from) : left;
+        if (length > kCsvMostRecordBytes) tooLong(linesFed_ + 1, "line");
+        line_ = std::string_view(from, end ? length + 1 : length);
+        memoryAt_ += line_.size();
+    } else if (!readStreamLine()) {
+        return false;
+    }
+    ++linesFed_;
+    // A blank line between records begins no record.
+    if (fieldCount_ == 0 && (line_ == "\n" || line_ == "\r\n")) nextRecordLine_ = linesFed_ + 1;
+    return true;
+}
+
+bool CsvReader::readStreamLine() {
+    std::istream& in = *in_;
     chunk_.clear();
     char block[1 << 14];
     for (;;) {
-        in_.get(block, sizeof block, '\n');
-        chunk_.append(block, static_cast<std::size_t>(in_.gcount()));
-        if (in_.bad()) throw CsvError(linesFed_ + 1, "the input cannot be read");
+        in.get(block, sizeof block, '\n');
+        chunk_.append(block, static_cast<std::size_t>(in.gcount()));
+        if (in.bad()) throw CsvError(linesFed_ + 1, "the input cannot be read");
         if (chunk_.size() > kCsvMostRecordBytes) tooLong(linesFed_ + 1, "line");
-        if (in_.fail() && !in_.eof()) in_.clear();  // a line end came before any character
-        const int next = in_.eof() ? std::char_traits<char>::eof() : in_.peek();
+        if (in.fail() && !in.eof()) in.clear();  // a line end came before any character
+        const int next = in.eof() ? std::char_traits<char>::eof() : in.peek();
         if (next == '\n') {
-            in_.get();
+            in.get();
             chunk_.push_back('\n');
             break;
         }
         if (next == std::char_traits<char>::eof()) {
-            if (in_.bad()) throw CsvError(linesFed_ + 1, "the input cannot be read");
+            if (in.bad()) throw CsvError(linesFed_ + 1, "the input cannot be read");
             if (chunk_.empty()) return false;
             break;
         }
     }
-    ++linesFed_;
-    // A blank line between records begins no record.
-    if (fieldCount_ == 0 && (chunk_ == "\n" || chunk_ == "\r\n")) nextRecordLine_ = linesFed_ + 1;
+    line_ = chunk_;
     return true;
 }
 
 void CsvReader::feed() {
-    for (char c : chunk_) quotesSinceIdle_ += c == '"';
-    parserIdle_ = quotesSinceIdle_ % 2 == 0 && !chunk_.empty() && chunk_.back() == '\n';
-    bytesSinceIdle_ += chunk_.size();
+    for (char c : line_) quotesSinceIdle_ += c == '"';
+    parserIdle_ = quotesSinceIdle_ % 2 == 0 && !line_.empty() && line_.back() == '\n';
+    bytesSinceIdle_ += line_.size();
     if (!parserIdle_ && bytesSinceIdle_ > kCsvMostRecordBytes) tooLong(nextRecordLine_, "record");
     if (parserIdle_) quotesSinceIdle_ = 0, bytesSinceIdle_ = 0;
-    if (csv_parse(parser_.get(), chunk_.data(), chunk_.size(), onField, onRecord, this) !=
-        chunk_.size())
+    if (csv_parse(parser_.get(), line_.data(), line_.size(), onField, onRecord, this) !=
+        line_.size())
         fail();
 }
 
@@ -114,40 +141,51 @@ bool CsvReader::next(std::vector<std::string>& fields) {
     return true;
 }
 
-bool CsvReader::next(std::vector<std::string_view>& fields) {
+bool CsvReader::next(Record& record) {
     // Between records (nothing parsed and waiting, nothing begun in the parser), a line that
     // holds no quote and no carriage return but its line end is one record of plain fields: the
     // parser would split it at the commas just the same.
     while (readyNext_ == ready_.size() && parserIdle_ && !finished_) {
         if (!readLine()) break;
-        std::string_view text = chunk_;
+        std::string_view text = line_;
         if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
         if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
         if (text.empty()) continue;  // a blank line
-        fields.clear();
-        const char* begin = text.data();
-        const char* const end = begin + text.size();
-        bool plain = true;
-        for (const char* p = begin; p != end; ++p) {
-            if (*p == ',') {
-                fields.emplace_back(begin, static_cast<std::size_t>(p - begin));
-                begin = p + 1;
-            } else if (*p == '"' || *p == '\r') {
-                plain = false;
-                break;
-            }
-        }
-        if (!plain) {
+        if (std::memchr(text.data(), '"', text.size()) ||
+            std::memchr(text.data(), '\r', text.size())) {
             feed();
             break;
         }
-        fields.emplace_back(begin, static_cast<std::size_t>(end - begin));
+        record.plain = true;
+        record.line = text;
         recordLine_ = linesFed_;
         nextRecordLine_ = linesFed_ + 1;
         return true;
     }
+    record.plain = false;
     if (!next(held_)) return false;
-    fields.assign(held_.begin(), held_.end());
+    record.fields.assign(held_.begin(), held_.end());
+    return true;
+}
+
+void CsvReader::splitAtCommas(std::string_view line, std::vector<std::string_view>& fields) {
+    fields.clear();
+    const char* begin = line.data();
+    const char* const end = begin + line.size();
+    for (const char* p = begin; p != end; ++p)
+        if (*p == ',') {
+            fields.emplace_back(begin, static_cast<std::size_t>(p - begin));
+            begin = p + 1;
+        }
+    fields.emplace_back(begin, static_cast<std::size_t>(end - begin));
+}
+
+bool CsvReader::next(std::vector<std::string_view>& fields) {
+    if (!next(record_)) return false;
+    if (record_.plain)
+        splitAtCommas(record_.line, fields);
+    else
+        fields.swap(record_.fields);
     return true;
 }
 

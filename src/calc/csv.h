@@ -20,11 +20,14 @@ class CsvError : public std::runtime_error {
 public:
     CsvError(long line, const std::string& what, bool tooLong = false);
     long line() const { return line_; }
+    // What is wrong, without the line.
+    const std::string& reason() const { return reason_; }
     // The record passed kCsvMostRecordBytes, rather than being malformed.
     bool tooLong() const { return tooLong_; }
 
 private:
     long line_;
+    std::string reason_;
     bool tooLong_;
 };
 
@@ -37,6 +40,9 @@ public:
     // `firstLine` is the number of the input's first line, for an input whose start was read
     // elsewhere.
     explicit CsvReader(std::istream& in, long firstLine = 1);
+    // The same over text in memory (which outlives the reader): its lines are read where they
+    // lie, without a copy.
+    explicit CsvReader(std::string_view text, long firstLine = 1);
     ~CsvReader();
     CsvReader(const CsvReader&) = delete;
     CsvReader& operator=(const CsvReader&) = delete;
@@ -47,17 +53,42 @@ public:
     // The same record as views of its fields, valid until the next call. A line without quotes
     // is split where it lies, without copying: the fast way through a large file.
     bool next(std::vector<std::string_view>& fields);
+    // The next record, either as a plain line where it lies (`plain`: no quote and no carriage
+    // return but one before its line end; `line` without its line end, the fields not split:
+    // splitAtCommas gives them) or, for any other record, as `fields`. The views are valid until
+    // the next call. For a caller that reads the fields of a plain line as it splits them.
+    struct Record {
+        bool plain = false;
+        std::string_view line;
+        std::vector<std::string_view> fields;
+    };
+    bool next(Record& record);
+    // The fields of a plain line: its text cut at every comma.
+    static void splitAtCommas(std::string_view line, std::vector<std::string_view>& fields);
     // The line of the input on which the record last read began, counted from 1.
     long line() const { return recordLine_; }
+    // Whether the reader stands between records: every record it has parsed handed out and
+    // nothing of the next begun, so that the text after bytesRead() holds the records to come.
+    bool betweenRecords() const { return readyNext_ == ready_.size() && parserIdle_; }
+    // Of text in memory, how much has been read: its bytes and the line ends among them.
+    std::size_t bytesRead() const { return memoryAt_; }
+    long lineEndsRead() const {
+        return linesFed_ - firstLine_ + 1 -
+               (memoryAt_ > 0 && memory_[memoryAt_ - 1] != '\n' ? 1 : 0);
+    }
 
 private:
     static void onField(void* text, std::size_t length, void* self);
     static void onRecord(int terminator, void* self);
     void fail();
     bool readLine();
+    bool readStreamLine();
     void feed();
 
-    std::istream& in_;
+    std::istream* in_ = nullptr;  // none when reading text in memory
+    std::string_view memory_;
+    std::size_t memoryAt_ = 0;
+    std::string_view line_;  // the line last read, with its line end: in chunk_ or memory_
     std::unique_ptr<csv_parser> parser_;
     std::vector<std::vector<std::string>> ready_;  // records parsed and not yet handed out
     std::size_t readyNext_ = 0;
@@ -65,13 +96,15 @@ private:
     std::size_t fieldCount_ = 0;
     std::string chunk_;
     std::vector<std::string> held_;  // the record the views of a quoted line point into
+    Record record_;
     // Whether the parser has nothing begun: the last text it was given ended with a line end
     // outside quotes. In strict reading a quote is outside a quoted field after an even count.
     bool parserIdle_ = true;
     long quotesSinceIdle_ = 0;
     std::size_t bytesSinceIdle_ = 0;  // the bytes of the record being built
-    long linesFed_ = 0;               // lines handed to the parser so far
-    long nextRecordLine_ = 1;         // where the record being built began
+    long firstLine_;
+    long linesFed_ = 0;        // lines handed to the parser so far
+    long nextRecordLine_ = 1;  // where the record being built began
     std::vector<long> readyLines_;
     long recordLine_ = 0;
     bool finished_ = false;

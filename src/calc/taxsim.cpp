@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
+#include <type_traits>
 
 #include "calc/number_field.h"
 #include "console/number_forms.h"
@@ -261,6 +263,18 @@ Amounts<T> amountsOf(const Row& row) {
     return v;
 }
 
+// The row's amounts in the rules' type of T: the row itself when that is its own type (no
+// copy), else converted into `storage`.
+template <class T>
+const Amounts<T>& amountsIn(const Row& row, Amounts<T>& storage) {
+    if constexpr (std::is_same_v<Amounts<T>, decltype(row.values)>) {
+        return row.values;
+    } else {
+        storage = amountsOf<T>(row);
+        return storage;
+    }
+}
+
 // The rates of fiitax and fica for a step of the mtr income: the columns moved by `step`
 // (shared in proportion between the two wages for code 11), each difference divided by the
 // step actually taken.
@@ -274,7 +288,8 @@ Rates ratesFor(const Row& row, FilingStatus status, const CreditCounts& counts, 
     using W = Wide<T>;
     const MarginalIncome income = marginalIncome(row[Mtr]);
     if (income.count == 0) return {};
-    const Amounts<T> base = amountsOf<T>(row);
+    Amounts<T> converted;
+    const Amounts<T>& base = amountsIn<T>(row, converted);
     Amounts<T> more = base;
     if (income.count == 1) {
         more[income.columns[0]] += step;
@@ -289,11 +304,8 @@ Rates ratesFor(const Row& row, FilingStatus status, const CreditCounts& counts, 
     for (Column c : {Pwages, Swages, Dividends, Intrec, Otherprop, Mortgage, Otheritem, Ltcg})
         taken += more[c] - base[c];
     if (!(taken != 0)) return {};
-    Evaluation<T> computed;
-    if (!at) {
-        computed = evaluate<T>(base, status, counts, law);
-        at = &computed;
-    }
+    std::optional<Evaluation<T>> computed;
+    if (!at) at = &computed.emplace(evaluate<T>(base, status, counts, law));
     const Evaluation<T>& atBase = *at;
     const Evaluation<T> above = evaluate<T>(more, status, counts, law);
     if constexpr (kSinglePrecision<T>) {
@@ -365,7 +377,7 @@ Results computeRow(const Row& row, Precision precision, const TaxLaw& law) {
         r.ficar = rates.ficar;
         return r;
     }
-    const Evaluation<double> e = evaluate<double>(amountsOf<double>(row), status, counts, law);
+    const Evaluation<double> e = evaluate<double>(row.values, status, counts, law);
     Results r = resultsOf(row, e, law);
     // One cent more: in double precision while the amounts are moderate, else both evaluations
     // in long double, right to a hundredth of a point far beyond the largest amount.

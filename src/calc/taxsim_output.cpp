@@ -14,10 +14,7 @@
 namespace quorvale::taxsim {
 namespace {
 
-// The writers of one output row put their characters at p and return the end; a row takes at
-// most kRowBytes.
-constexpr std::size_t kRowBytes = 1024;
-
+// The writers of one output row put their characters at p and return the end.
 char* putText(char* p, std::string_view text) {
     std::memcpy(p, text.data(), text.size());
     return p + text.size();
@@ -27,27 +24,76 @@ char* putWhole(char* p, double x) {
     return std::to_chars(p, p + 24, static_cast<long long>(x)).ptr;
 }
 
+// "00" to "99", for the cents of an amount.
+constexpr auto kPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+constexpr unsigned long long kTens[] = {1,
+                                        10,
+                                        100,
+                                        1000,
+                                        10000,
+                                        100000,
+                                        1000000,
+                                        10000000,
+                                        100000000,
+                                        1000000000,
+                                        10000000000,
+                                        100000000000,
+                                        1000000000000,
+                                        10000000000000,
+                                        100000000000000,
+                                        1000000000000000,
+                                        10000000000000000,
+                                        100000000000000000,
+                                        1000000000000000000};
+
+// A whole number below 10^18 in decimal digits: its length from its highest bit, then two
+// digits at a time from the last.
+[[gnu::always_inline]] inline char* putDollars(char* p, unsigned long long w) {
+    if (w < 10) {
+        *p = static_cast<char>('0' + w);
+        return p + 1;
+    }
+    // Digits of a number of b bits: (b * 1233) >> 12 or one more.
+    const int bits = 64 - __builtin_clzll(w);
+    int length = (bits * 1233) >> 12;
+    length += w >= kTens[length];
+    char* const end = p + length;
+    char* d = end;
+    while (w >= 100) {
+        d -= 2;
+        std::memcpy(d, &kPairs[2 * (w % 100)], 2);
+        w /= 100;
+    }
+    if (w >= 10) {
+        std::memcpy(d - 2, &kPairs[2 * w], 2);
+    } else {
+        d[-1] = static_cast<char>('0' + w);
+    }
+    return end;
+}
+
 // Two decimals, halves of a cent away from zero; never -0.00.
-char* putAmount(char* p, double x) {
+[[gnu::always_inline]] inline char* amountAt(char* p, double x) {
     if (x == 0) return putText(p, "0.00");  // many columns of a row are 0
     if (!(std::fabs(x) < 1e15))  // beyond what the input allows; written in full all the same
         return std::to_chars(p, p + 48, x, std::chars_format::scientific, 6).ptr;
     const double scaled = x < 0 ? x * -100 + 0.5 : x * 100 + 0.5;
-    auto c = static_cast<unsigned long long>(scaled);
+    // Below 2^63 here: through the signed type, the same whole number, without the unsigned
+    // conversion's test of the top bit.
+    const auto c = static_cast<unsigned long long>(static_cast<long long>(scaled));
     if (x < 0 && c > 0) *p++ = '-';
-    char digits[24];
-    char* d = digits + sizeof digits;
-    *--d = static_cast<char>('0' + c % 10);
-    *--d = static_cast<char>('0' + c / 10 % 10);
-    *--d = '.';
-    c /= 100;
-    do {
-        *--d = static_cast<char>('0' + c % 10);
-        c /= 10;
-    } while (c > 0);
-    const auto n = static_cast<std::size_t>(digits + sizeof digits - d);
-    std::memcpy(p, d, n);
-    return p + n;
+    p = putDollars(p, c / 100);
+    *p++ = '.';
+    std::memcpy(p, &kPairs[2 * (c % 100)], 2);
+    return p + 2;
 }
 
 constexpr char kBasicHeader[] = "taxsimid,year,state,fiitax,siitax,fica,frate,srate,ficar,tfica";
@@ -73,7 +119,7 @@ static_assert(kDetailZeros.size() == 17 * 5);
 // more of the income the marginal rates are taken for (+$1).
 std::string amountText(double x) {
     char buf[64];
-    return std::string(buf, putAmount(buf, x));
+    return std::string(buf, amountAt(buf, x));
 }
 void reportLine(std::string& out, int number, std::string_view label,
                 std::initializer_list<std::string> values) {
@@ -184,28 +230,33 @@ void outputValues(const Row& row, const Results& r, bool detail, double* out) {
     for (int i = 0; i < 17; ++i) *out++ = 0;
 }
 
-void appendOutputRow(std::string& out, const Row& row, const Results& r, bool detail) {
-    char line[kRowBytes];
+char* putAmount(char* p, double x) { return amountAt(p, x); }
+
+char* putOutputRow(char* line, const Row& row, const Results& r, bool detail) {
     char* p = putWhole(line, row[TaxsimId]);
     p = putText(p, ",1990,0,");
-    p = putAmount(p, r.fiitax);
+    p = amountAt(p, r.fiitax);
     p = putText(p, ",0.00,");
-    p = putAmount(p, r.fica);
+    p = amountAt(p, r.fica);
     *p++ = ',';
-    p = putAmount(p, r.frate);
+    p = amountAt(p, r.frate);
     p = putText(p, ",0.00,");
-    p = putAmount(p, r.ficar);
+    p = amountAt(p, r.ficar);
     *p++ = ',';
-    p = putAmount(p, r.tfica);
+    p = amountAt(p, r.tfica);
     if (detail) {
         for (double v : detailValues(r)) {
             *p++ = ',';
-            p = putAmount(p, v);
+            p = amountAt(p, v);
         }
         p = putText(p, kDetailZeros);
     }
-    p = putText(p, "\r\n");
-    out.append(line, p);
+    return putText(p, "\r\n");
+}
+
+void appendOutputRow(std::string& out, const Row& row, const Results& r, bool detail) {
+    char line[kOutputRowBytes];
+    out.append(line, putOutputRow(line, row, r, detail));
 }
 
 Results dollarMore(const Row& row, Precision precision, const TaxLaw& law) {

@@ -24,6 +24,14 @@ double shownAmount(double x);
 void outputValues(const Row& row, const Results& results, bool detail, double* out);
 // The CSV line of a row, ended by CR LF, added to `out`.
 void appendOutputRow(std::string& out, const Row& row, const Results& results, bool detail);
+// The most a CSV line of a row takes.
+inline constexpr std::size_t kOutputRowBytes = 1024;
+// The same line written at `line` (with room for kOutputRowBytes); returns its end.
+char* putOutputRow(char* line, const Row& row, const Results& results, bool detail);
+// An amount as a field of the output shows it, written at p (with room for 48 characters):
+// two decimals, halves of a cent away from zero, never -0.00; amounts of 1e15 and beyond in
+// the scientific form of six decimals. Returns the end.
+char* putAmount(char* p, double x);
 
 // The results with one dollar more of the income the row's marginal rates are taken for (the
 // taxpayer's wages when it names none), for the second column of the text report.

@@ -19,6 +19,7 @@
 #include "calc/number_field.h"
 #include "calc/tables.h"
 #include "calc/taxsim.h"
+#include "calc/taxsim_input.h"
 #include "cli/reform_option.h"
 #include "domain/scratch_file.h"
 #include "domain/tool_files.h"
@@ -36,29 +37,13 @@ struct TablesArgs {
     std::vector<std::string> files;
 };
 
-// A field as a message quotes it: printable characters only, at most 40.
-std::string shown(std::string_view text) {
-    std::string out;
-    for (char c : text.substr(0, 40)) {
-        const auto u = static_cast<unsigned char>(c);
-        out += u >= 32 && u < 127 ? c : '?';
-    }
-    if (text.size() > 40) out += "...";
-    return out;
-}
+using taxsim::shownField;
 
 // A name as a title shows it: control characters and bytes above 126 as '?', whole.
 std::string printable(std::string_view text) {
     std::string out(text);
     for (char& c : out)
         if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '?';
-    return out;
-}
-
-std::string lowered(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
 }
 
@@ -71,41 +56,30 @@ struct Header {
 
 Header readHeader(const std::vector<std::string_view>& fields,
                   const std::optional<std::string>& weight) {
-    Header h;
-    std::vector<bool> seen(taxsim::kColumnCount, false);
-    std::set<std::string> names;
     const std::string where = "header (line 1)";
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        std::string_view text = fields[i];
-        if (i == 0 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-        const std::string name = lowered(trimmedField(text));
-        if (name.empty())
-            throw inputError(where + ": field " + std::to_string(i + 1) + " has no column name");
-        if (!names.insert(name).second)
-            throw inputError(where + ": the column " + shown(name) + " is twice");
-        const std::optional<Column> c = taxsim::columnNamed(name);
-        if (c) seen[*c] = true;
-        if (weight && name == lowered(*weight)) h.weightField = i;
-        h.columns.push_back(c);
-        h.names.push_back(name);
+    taxsim::InputHeader read;
+    try {
+        read = taxsim::readInputHeader(fields);
+    } catch (const taxsim::HeaderProblem& e) {
+        throw inputError(where + ": " + e.what());
     }
-    for (Column required : {taxsim::Year, taxsim::Mstat})
-        if (!seen[required])
-            throw inputError(where + ": the column " + std::string(taxsim::columnName(required)) +
-                             " is required");
-    if (weight && !h.weightField)
-        throw inputError(where + ": there is no weight column " + shown(*weight));
+    if (const auto missing = taxsim::missingRequiredColumn(read))
+        throw inputError(where + ": the column " + std::string(taxsim::columnName(*missing)) +
+                         " is required");
+    Header h;
+    h.columns = std::move(read.columns);
+    h.names = std::move(read.names);
+    if (weight) {
+        std::string name = *weight;
+        for (char& c : name)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        const auto at = std::find(h.names.begin(), h.names.end(), name);
+        if (at == h.names.end())
+            throw inputError(where + ": there is no weight column " + shownField(*weight));
+        h.weightField = static_cast<std::size_t>(at - h.names.begin());
+    }
     return h;
 }
-
-// A block of whole input lines, read as a stream.
-class MemoryInput : public std::streambuf {
-public:
-    MemoryInput(const char* data, std::size_t size) {
-        char* p = const_cast<char*>(data);
-        setg(p, p, p + size);
-    }
-};
 
 // What a worker made of a block: its records (deciles) or its sums by class, or the first bad
 // row's message.
@@ -120,10 +94,8 @@ BlockResult computeBlock(const std::string& block, long firstLine, const Header&
                          const TaxLaw& reformLaw, tables::Grouping grouping) {
     BlockResult result;
     if (grouping == tables::Grouping::AgiClass) result.classes.assign(tables::kAgiClasses, {});
-    MemoryInput memory(block.data(), block.size());
-    std::istream in(&memory);
     try {
-        CsvReader reader(in, firstLine);
+        CsvReader reader(std::string_view(block), firstLine);
         std::vector<std::string_view> fields;
         taxsim::Row row;
         while (reader.next(fields)) {
@@ -136,17 +108,17 @@ BlockResult computeBlock(const std::string& block, long firstLine, const Header&
             double weight = 1;
             for (std::size_t i = 0; i < fields.size(); ++i) {
                 const std::optional<double> value = readNumberField(fields[i]);
-                const std::string column = ", column " + shown(header.names[i]);
+                const std::string column = ", column " + shownField(header.names[i]);
                 if (header.weightField == i) {
                     if (!value || trimmedField(fields[i]).empty() || !(*value >= 0) ||
                         !std::isfinite(*value))
-                        throw inputError(where + column + ": the weight \"" + shown(fields[i]) +
-                                         "\" is not a number of 0 or more");
+                        throw inputError(where + column + ": the weight \"" +
+                                         shownField(fields[i]) + "\" is not a number of 0 or more");
                     weight = *value;
                     if (!header.columns[i]) continue;
                 }
                 if (!value)
-                    throw inputError(where + column + ": \"" + shown(fields[i]) +
+                    throw inputError(where + column + ": \"" + shownField(fields[i]) +
                                      "\" is not a number");
                 if (!(std::fabs(*value) <= taxsim::kLargestRowAmount))
                     throw inputError(where + column +
@@ -353,10 +325,8 @@ int runTables(const TablesArgs& a, CommandIo& io) {
     Header header;
     std::size_t headerEnd = 0;
     {
-        MemoryInput memory(block.data(), block.size());
-        std::istream headerIn(&memory);
         try {
-            CsvReader reader(headerIn);
+            CsvReader reader{std::string_view(block)};
             std::vector<std::string_view> fields;
             if (!reader.next(fields))
                 throw inputError("the input is empty: a header row of column names comes first");

@@ -26,6 +26,7 @@
 #include "calc/csv.h"
 #include "calc/number_field.h"
 #include "calc/taxsim.h"
+#include "calc/taxsim_input.h"
 #include "calc/taxsim_output.h"
 #include "calc/work_pool.h"
 #include "cli/command_line.h"
@@ -38,24 +39,7 @@ namespace {
 
 using taxsim::Column;
 
-// A field as a message quotes it: control characters and bytes above 126 as '?', at most 40
-// characters, so that no input can write escape sequences onto the terminal.
-std::string shown(std::string_view text) {
-    std::string out;
-    for (char c : text.substr(0, 40)) {
-        const auto u = static_cast<unsigned char>(c);
-        out += u >= 32 && u < 127 ? c : '?';
-    }
-    if (text.size() > 40) out += "...";
-    return out;
-}
-
-std::string lowered(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+using taxsim::shownField;
 
 // The columns of the header: the column each field feeds, or none for a name this calculator
 // does not read.
@@ -66,34 +50,25 @@ struct Header {
 };
 
 Header readHeader(const std::vector<std::string_view>& fields, long line) {
-    Header h;
-    std::vector<bool> seen(taxsim::kColumnCount, false);
-    std::set<std::string> names;
     const std::string where = "header (line " + std::to_string(line) + ")";
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        std::string_view text = fields[i];
-        // A spreadsheet may begin the file with a byte order mark.
-        if (i == 0 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-        const std::string name = lowered(trimmedField(text));
-        if (name.empty())
-            throw inputError(where + ": field " + std::to_string(i + 1) + " has no column name");
-        if (!names.insert(name).second)
-            throw inputError(where + ": the column " + shown(name) + " is twice");
-        const std::optional<Column> c = taxsim::columnNamed(name);
-        if (c) {
-            seen[*c] = true;
-            if (*c == taxsim::TaxsimId) h.idField = i;
-        }
-        h.columns.push_back(c);
-        h.names.push_back(name);
+    taxsim::InputHeader read;
+    try {
+        read = taxsim::readInputHeader(fields);
+    } catch (const taxsim::HeaderProblem& e) {
+        throw inputError(where + ": " + e.what());
     }
+    const std::optional<Column> missing = taxsim::missingRequiredColumn(read);
+    Header h;
+    h.columns = std::move(read.columns);
+    h.names = std::move(read.names);
+    for (std::size_t i = 0; i < h.columns.size(); ++i)
+        if (h.columns[i] == taxsim::TaxsimId) h.idField = i;
     if (fields.size() == 1 && !h.columns.front())
         throw inputError(where + ": the line has no commas: the input must be comma-separated, " +
                          "a header of column names and then one row per return");
-    for (Column required : {taxsim::Year, taxsim::Mstat})
-        if (!seen[required])
-            throw inputError(where + ": the column " + std::string(taxsim::columnName(required)) +
-                             " is required");
+    if (missing)
+        throw inputError(where + ": the column " + std::string(taxsim::columnName(*missing)) +
+                         " is required");
     return h;
 }
 
@@ -115,21 +90,53 @@ inline bool shortWholeNumber(std::string_view text, double& value) {
 // "row " + its number + `rest`.
 struct RowError {
     long rowInChunk;
-    std::string rest;
+    std::string where;  // " (taxsimid 103, " or " ("
+    long line;          // as the chunk's reader counted it
+    std::string what;
 };
 
-// A block of memory read as a stream, without a copy.
-class MemoryInput : public std::streambuf {
+// A malformed record, its line as the chunk's reader counted it.
+struct RecordError {
+    long line;
+    std::string reason;
+    bool tooLong;
+};
+
+// Bytes that grow without a value given to each: the input is read straight into them.
+class Bytes {
 public:
-    explicit MemoryInput(std::string_view text) {
-        char* p = const_cast<char*>(text.data());
-        setg(p, p, p + text.size());
+    const char* data() const { return data_.get(); }
+    std::size_t size() const { return size_; }
+    std::string_view view() const { return {data_.get(), size_}; }
+    // Room for n bytes more at the end, for `grew`.
+    char* room(std::size_t n) {
+        if (capacity_ - size_ < n) {
+            const std::size_t capacity = std::max(size_ + n, 2 * capacity_);
+            auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+            if (size_ > 0) std::memcpy(grown.get(), data_.get(), size_);
+            data_ = std::move(grown);
+            capacity_ = capacity;
+        }
+        return data_.get() + size_;
     }
+    void grew(std::size_t n) { size_ += n; }
+    void cut(std::size_t n) { size_ = std::min(size_, n); }
+    void assign(std::string_view text) {
+        size_ = 0;
+        if (text.empty()) return;
+        std::memcpy(room(text.size()), text.data(), text.size());
+        size_ = text.size();
+    }
+
+private:
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
 };
 
 // Whole records of the input and the line the first begins on.
 struct Chunk {
-    std::string text;
+    Bytes text;
     long firstLine = 1;
     // No record ends within the text and it is longer than any record may be: its reading must
     // fail.
@@ -140,10 +147,18 @@ struct Chunk {
 // What a chunk gives: the output of its rows up to the first bad one, and the failure.
 struct ChunkOutput {
     std::string text;
-    std::string input;  // the chunk's text, given back to be used again
+    Bytes input;  // the chunk's text, given back to be used again
     long rows = 0;
+    long firstLine = 1;  // the number its reader gave the chunk's first line
+    long lines = 0;      // the line ends of the chunk
     std::optional<RowError> rowError;
+    std::optional<RecordError> recordError;
     std::exception_ptr error;
+    // Where the rows stopped when the output had grown to kMostChunkOutput: the rest of the
+    // chunk's text, from here, is a chunk of its own, read next. And whether the chunk (so its
+    // rest) held no record end.
+    std::optional<std::size_t> restFrom;
+    bool overlong = false;
 };
 
 // The rows of the input, as far as the header and the first row have set them.
@@ -156,25 +171,70 @@ struct RunSettings {
     std::string provenanceText = provenanceLine();
 };
 
+// The most output a chunk makes before the rest of its rows go to a chunk of their own: a
+// chunk's rows of the same size may give outputs of very different sizes (a line of 48
+// columns for a row of three short fields, a text report of 4 KB for each row of idtl 5).
+constexpr std::size_t kMostChunkOutput = std::size_t{3} << 18;
+
+// The output of a chunk written where it goes: the lines of rows put straight into the text,
+// which grows in large steps and is cut to what was written at the end.
+class InPlace {
+public:
+    explicit InPlace(std::string& text) : text_(text), used_(text.size()) {}
+    ~InPlace() {
+        if (!whole_) text_.resize(used_);
+    }
+    InPlace(const InPlace&) = delete;
+    InPlace& operator=(const InPlace&) = delete;
+
+    // Room for a line of a row.
+    char* room() {
+        if (whole_) used_ = text_.size(), whole_ = false;
+        if (text_.size() - used_ < taxsim::kOutputRowBytes)
+            text_.resize(std::max(2 * text_.size(), used_ + (std::size_t{1} << 16)));
+        return text_.data() + used_;
+    }
+    void wrote(const char* end) { used_ = static_cast<std::size_t>(end - text_.data()); }
+    std::size_t size() const { return whole_ ? text_.size() : used_; }
+    // The text as written so far, to add to as a string.
+    std::string& all() {
+        if (!whole_) text_.resize(used_), whole_ = true;
+        return text_;
+    }
+
+private:
+    std::string& text_;
+    std::size_t used_;
+    bool whole_ = true;  // the text is just what was written
+};
+
 class ChunkRows {
 public:
     // Reads `chunk` (for the first chunks, whose settings are not yet complete, they are
     // completed here).
     ChunkRows(const Chunk& chunk, RunSettings& settings)
-        : memory_(chunk.text),
-          stream_(&memory_),
-          reader_(stream_, chunk.firstLine),
-          settings_(settings) {}
+        : text_(chunk.text.view()), reader_(text_, chunk.firstLine), settings_(settings) {}
 
     void read(ChunkOutput& out, bool overlong) {
+        out.overlong = overlong;
         try {
             rows(out);
+            if (out.restFrom) {
+                out.lines = reader_.lineEndsRead();  // the rest counts its own
+                return;
+            }
             if (overlong) throw CsvError(reader_.line() + 1, "a record is longer than 1 MiB", true);
         } catch (const RowError& e) {
             out.rowError = e;
+        } catch (const CsvError& e) {
+            out.recordError = RecordError{e.line(), e.reason(), e.tooLong()};
         } catch (...) {
             out.error = std::current_exception();
         }
+        // The line ends the reader passed, and those of the text it did not come to.
+        const std::string_view rest = text_.substr(reader_.bytesRead());
+        out.lines =
+            reader_.lineEndsRead() + static_cast<long>(std::count(rest.begin(), rest.end(), '\n'));
     }
 
 private:
@@ -185,22 +245,69 @@ private:
             if (settings_.provenance) out.text += settings_.provenanceText + "\r\n";
         }
         const Header& header = *settings_.header;
+        InPlace text(out.text);
+        columnOf_.clear();
+        for (const auto& c : header.columns) columnOf_.push_back(c ? *c : -1);
+        absent_.clear();
+        for (int c = 0; c < taxsim::kColumnCount; ++c)
+            if (std::find(columnOf_.begin(), columnOf_.end(), c) == columnOf_.end())
+                absent_.push_back(c);
         taxsim::Row row;
-        while (reader_.next(fields_)) {
-            readRow(header, out.rows + 1, row);
+        while (reader_.next(record_)) {
+            // A plain line of simple numbers is read as it is split; any other record, and a
+            // line whose row is refused, field by field (the one place its message is made).
+            if (!record_.plain || !simpleRow(record_.line, row) || taxsim::checkRow(row)) {
+                if (record_.plain)
+                    CsvReader::splitAtCommas(record_.line, fields_);
+                else
+                    fields_.swap(record_.fields);
+                readRow(header, out.rows + 1, row);
+            }
             if (!settings_.idtl) {
                 settings_.idtl = row[taxsim::Idtl];
-                if (*settings_.idtl != 5) out.text += taxsim::outputHeader(*settings_.idtl == 2);
+                if (*settings_.idtl != 5) text.all() += taxsim::outputHeader(*settings_.idtl == 2);
             }
             const taxsim::Results results =
                 taxsim::computeRow(row, settings_.precision, *settings_.law);
             if (*settings_.idtl == 5)
-                taxsim::appendReport(out.text, row, results,
+                taxsim::appendReport(text.all(), row, results,
                                      taxsim::dollarMore(row, settings_.precision, *settings_.law));
             else
-                taxsim::appendOutputRow(out.text, row, results, *settings_.idtl == 2);
+                text.wrote(taxsim::putOutputRow(text.room(), row, results, *settings_.idtl == 2));
             ++out.rows;
+            if (text.size() >= kMostChunkOutput && reader_.betweenRecords() &&
+                reader_.bytesRead() < text_.size()) {
+                out.restFrom = reader_.bytesRead();
+                return;
+            }
         }
+    }
+
+    // The row of a plain line whose fields are all simple numbers, as many as the header's, 0
+    // in each column this calculator does not read; false for any other line.
+    bool simpleRow(std::string_view line, taxsim::Row& row) const {
+        // The columns of the header are each given a value; the others keep those of an empty
+        // row.
+        static const taxsim::Row kEmpty;
+        for (int c : absent_)
+            row.values[static_cast<std::size_t>(c)] = kEmpty.values[static_cast<std::size_t>(c)];
+        const char* p = line.data();
+        const char* const end = p + line.size();
+        const std::size_t count = columnOf_.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            double value;
+            p = taxsim::simpleNumber(p, end, value);
+            if (!p) return false;
+            if (columnOf_[i] >= 0)
+                row.values[static_cast<std::size_t>(columnOf_[i])] = value;
+            else if (value != 0)
+                return false;
+            if (i + 1 < count) {
+                if (p == end) return false;  // fewer fields than the header's
+                ++p;                         // the comma
+            }
+        }
+        return p == end;  // no more fields than the header's
     }
 
     // Where a bad row is: "row 3 (taxsimid 103, line 4)", without "row 3".
@@ -208,8 +315,8 @@ private:
         std::string where = " (";
         if (header.idField && *header.idField < fields_.size())
             if (readNumberField(fields_[*header.idField]))  // as it was given
-                where += "taxsimid " + shown(trimmedField(fields_[*header.idField])) + ", ";
-        throw RowError{rowInChunk, where + "line " + std::to_string(reader_.line()) + ")" + what};
+                where += "taxsimid " + shownField(trimmedField(fields_[*header.idField])) + ", ";
+        throw RowError{rowInChunk, where, reader_.line(), what};
     }
 
     void readRow(const Header& header, long rowInChunk, taxsim::Row& row) {
@@ -225,22 +332,22 @@ private:
                 const std::optional<double> read = readNumberField(fields_[i]);
                 if (!read || !(std::fabs(*read) <= taxsim::kLargestRowAmount))
                     badRow(header, rowInChunk,
-                           ", column " + shown(header.names[i]) + ": " +
+                           ", column " + shownField(header.names[i]) + ": " +
                                fieldProblem(fields_[i], read));
                 value = *read;
             }
             if (header.columns[i])
                 row[*header.columns[i]] = value;
             else if (value != 0)
-                badRow(
-                    header, rowInChunk,
-                    ", column " + shown(header.names[i]) + ": " + fieldProblem(fields_[i], value));
+                badRow(header, rowInChunk,
+                       ", column " + shownField(header.names[i]) + ": " +
+                           fieldProblem(fields_[i], value));
         }
         if (const auto problem = taxsim::checkRow(row)) {
             std::string what = problem->what;
             // A taxsimid that is no whole number is quoted as it was given.
             if (problem->column == taxsim::TaxsimId && header.idField)
-                what = "taxsimid \"" + shown(trimmedField(fields_[*header.idField])) +
+                what = "taxsimid \"" + shownField(trimmedField(fields_[*header.idField])) +
                        "\" is not a whole number";
             badRow(header, rowInChunk,
                    ", column " + std::string(taxsim::columnName(problem->column)) + ": " + what);
@@ -248,20 +355,30 @@ private:
     }
 
     static std::string fieldProblem(std::string_view text, std::optional<double> value) {
-        if (!value) return "\"" + shown(text) + "\" is not a number";
+        if (!value) return "\"" + shownField(text) + "\" is not a number";
         if (!(std::fabs(*value) <= taxsim::kLargestRowAmount))
-            return shown(trimmedField(text)) +
+            return shownField(trimmedField(text)) +
                    " is too large: amounts up to 100,000,000,000 are accepted (beyond them the "
                    "tax in double precision no longer keeps its cents)";
         return "this calculator does not read the column; a value other than 0 would be ignored";
     }
 
-    MemoryInput memory_;
-    std::istream stream_;
+    std::string_view text_;
     CsvReader reader_;
     RunSettings& settings_;
+    CsvReader::Record record_;
     std::vector<std::string_view> fields_;
+    std::vector<int> columnOf_;  // the column of each field of the header, or -1
+    std::vector<int> absent_;    // the columns the header does not name
 };
+
+// A pipe's buffer made 1 MiB (the most an unprivileged program may ask, by default), when `fd`
+// is a pipe: a pipe of 64 KiB between two programs exchanging gigabytes switches between them
+// for every 64 KiB. Nothing changes when it is not a pipe or the system refuses.
+void widenPipe(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) ::fcntl(fd, F_SETPIPE_SZ, 1 << 20);
+}
 
 // The input in blocks: a descriptor (standard input, a file) or, for callers that give one, a
 // stream.
@@ -273,6 +390,12 @@ public:
             fileSize_ = static_cast<double>(st.st_size);
     }
     explicit BlockInput(std::istream& in) : in_(&in) {}
+
+    // A pipe of the input gets room for more than its default 64 KiB: fewer switches between
+    // the writer and this program.
+    void widenPipe() const {
+        if (fd_ >= 0) quorvale::widenPipe(fd_);
+    }
 
     // Whether a read now would wait for more input.
     bool wouldWait() const {
@@ -323,26 +446,34 @@ public:
         started_ = std::chrono::steady_clock::now();
         bool ended = false;
         while (!ended) {
-            const bool waiting = in_.wouldWait();
-            if (waiting) {
+            if (in_.wouldWait()) {
                 // Whatever records are complete go now, and every answer is written before
-                // the wait.
+                // the wait; while the input is only slower than the rows (a pipe), the chunks
+                // in flight go on.
                 cutChunk(false);
-                if (!drain()) return false;
+                if (!writeWhileWaiting()) return false;
             }
-            const std::size_t had = pending_.size();
-            pending_.resize(had + kBlockBytes);
-            const long got = in_.read(pending_.data() + had, kBlockBytes);
-            pending_.resize(had + static_cast<std::size_t>(std::max(got, 0L)));
+            const std::size_t block = blockBytes();
+            const long got = in_.read(pending_.room(block), block);
+            pending_.grew(static_cast<std::size_t>(std::max(got, 0L)));
             if (got < 0) {
                 if (!drain()) return false;
-                throw CsvError(nextLine_, "the input cannot be read");
+                // Where the input stopped: after every chunk cut from it.
+                for (; !inFlight_.empty(); inFlight_.pop_front()) {
+                    const ChunkOutput o = inFlight_.front().get();
+                    linesDone_ += o.lines;
+                    if (o.restFrom) {
+                        const std::string_view rest = o.input.view().substr(*o.restFrom);
+                        linesDone_ += static_cast<long>(std::count(rest.begin(), rest.end(), '\n'));
+                    }
+                }
+                throw CsvError(linesDone_ + 1, "the input cannot be read");
             }
             bytesRead_ += static_cast<double>(std::max(got, 0L));
             if (got == 0) {
                 ended = true;
                 cutChunk(true);
-            } else if (pending_.size() >= kChunkBytes) {
+            } else if (pending_.size() >= block) {
                 cutChunk(false);
             }
             if (failed_) break;
@@ -361,12 +492,26 @@ public:
 
 private:
     static constexpr std::size_t kBlockBytes = std::size_t{1} << 18;
-    static constexpr std::size_t kChunkBytes = std::size_t{1} << 18;
+    static constexpr std::size_t kLeastBlockBytes = std::size_t{1} << 11;
+    // About the most output a chunk should make.
+    static constexpr double kChunkOutputBytes = 640 * 1024;
+
+    // The bytes read at a time, and from which what is read becomes a chunk: 256 KiB, fewer
+    // at first and when the output is many times the input (the text report of idtl 5 is some 25
+    // times its rows, 48 columns for a row of two fields 30 times), so that the chunks in flight
+    // and their buffers stay within the memory bound whatever the input.
+    std::size_t blockBytes() const {
+        // The first chunks, before any has shown what its rows give, are small.
+        if (!(outputPerInput_ > 0)) return kLeastBlockBytes;
+        const double fitting = kChunkOutputBytes / outputPerInput_;
+        if (fitting >= static_cast<double>(kBlockBytes)) return kBlockBytes;
+        return std::max(kLeastBlockBytes, static_cast<std::size_t>(fitting));
+    }
 
     // The complete records at the start of what is read become a chunk (at the end of the
     // input, all of it).
     void cutChunk(bool atEnd) {
-        if (pending_.empty() || failed_) return;
+        if (pending_.size() == 0 || failed_) return;
         std::size_t end = atEnd ? pending_.size() : recordsEnd();
         bool overlong = false;
         if (end == 0) {
@@ -375,16 +520,14 @@ private:
             overlong = true;
         }
         Chunk chunk;
-        chunk.firstLine = nextLine_;
         chunk.overlong = overlong;
         // The text read becomes the chunk's, and what follows its records moves to a spare
         // buffer: no copy of the records, and no new memory for each chunk.
         chunk.text = std::move(pending_);
-        pending_ = spare();
-        pending_.assign(chunk.text, end, std::string::npos);
-        chunk.text.resize(end);
+        pending_ = spareInput();
+        pending_.assign(chunk.text.view().substr(end));
+        chunk.text.cut(end);
         chunk.output = spare();
-        nextLine_ += static_cast<long>(std::count(chunk.text.begin(), chunk.text.end(), '\n'));
         give(std::move(chunk));
     }
 
@@ -410,29 +553,23 @@ private:
 
     void give(Chunk chunk) {
         if (jobs_ <= 1 || !settings_.idtl) {
-            // Read here: one job, or the chunks that set the header and the output.
+            // Read here: one job, or the chunks that set the header and the output. Every chunk
+            // before is written, so the lines of this one are counted from the input's first.
             if (!drain()) return;
-            ChunkOutput out;
-            out.text = std::move(chunk.output);
-            ChunkRows(chunk, settings_).read(out, chunk.overlong);
-            out.input = std::move(chunk.text);
-            finish(out);
-            return;
-        }
-        if (!pool_) pool_ = std::make_unique<WorkPool>(jobs_);
-        auto task = std::make_shared<std::packaged_task<ChunkOutput()>>(
-            [this, c = std::move(chunk), settings = &settings_]() mutable {
+            for (;;) {
+                chunk.firstLine = linesDone_ + 1;
                 ChunkOutput out;
-                out.text = std::move(c.output);
-                if (!stopping_) {
-                    RunSettings copy = *settings;  // complete and no longer changed
-                    ChunkRows(c, copy).read(out, c.overlong);
-                }
-                out.input = std::move(c.text);
-                return out;
-            });
-        inFlight_.push_back(task->get_future());
-        pool_->submit([task] { (*task)(); });
+                out.text = std::move(chunk.output);
+                out.firstLine = chunk.firstLine;
+                ChunkRows(chunk, settings_).read(out, chunk.overlong);
+                out.input = std::move(chunk.text);
+                std::optional<Chunk> rest = restOf(out);
+                finish(out);
+                if (!rest || failed_ || outputFailed_) return;
+                chunk = std::move(*rest);
+            }
+        }
+        submit(std::move(chunk), false);
         // The chunks in flight bound the memory: the oldest is written before another starts.
         while (inFlight_.size() > jobs_ + jobs_ / 2 + 1 ||
                (!inFlight_.empty() &&
@@ -440,11 +577,72 @@ private:
             if (!writeFront()) return;
     }
 
+    // The rest of a chunk whose rows stopped at the most output, as a chunk of its own.
+    std::optional<Chunk> restOf(const ChunkOutput& out) {
+        if (!out.restFrom) return std::nullopt;
+        Chunk rest;
+        rest.text = spareInput();
+        rest.text.assign(out.input.view().substr(*out.restFrom));
+        rest.overlong = out.overlong;
+        rest.output = spare();
+        return rest;
+    }
+
+    // A chunk to the pool: after those in flight, or (the rest of the chunk just written)
+    // before them.
+    void submit(Chunk chunk, bool first) {
+        if (!pool_) pool_ = std::make_unique<WorkPool>(jobs_);
+        chunk.firstLine = 1;
+        auto task = std::make_shared<std::packaged_task<ChunkOutput()>>(
+            [this, c = std::move(chunk), settings = &settings_]() mutable {
+                ChunkOutput out;
+                out.text = std::move(c.output);
+                out.firstLine = c.firstLine;
+                if (!stopping_) {
+                    RunSettings copy = *settings;  // complete and no longer changed
+                    ChunkRows(c, copy).read(out, c.overlong);
+                } else {
+                    counted(c, out);
+                }
+                out.input = std::move(c.text);
+                return out;
+            });
+        if (first)
+            inFlight_.push_front(task->get_future());
+        else
+            inFlight_.push_back(task->get_future());
+        pool_->submit([task] { (*task)(); });
+    }
+
+    // The lines of a chunk, where it is not read.
+    static void counted(const Chunk& chunk, ChunkOutput& out) {
+        const std::string_view text = chunk.text.view();
+        out.firstLine = chunk.firstLine;
+        out.lines = static_cast<long>(std::count(text.begin(), text.end(), '\n'));
+    }
+
     bool writeFront() {
         ChunkOutput out = inFlight_.front().get();
         inFlight_.pop_front();
+        std::optional<Chunk> rest = restOf(out);
         finish(out);
+        if (rest && !failed_ && !outputFailed_) submit(std::move(*rest), true);
         return !failed_ && !outputFailed_;
+    }
+
+    // The chunks in flight written as they are done while the input has nothing more; when
+    // every one is written, the output is flushed: nothing is held back before a read that
+    // waits. False when the output failed.
+    bool writeWhileWaiting() {
+        while (!inFlight_.empty() && !failed_ && !outputFailed_) {
+            if (inFlight_.front().wait_for(std::chrono::milliseconds(1)) ==
+                std::future_status::ready) {
+                writeFront();
+            } else if (!in_.wouldWait()) {
+                return !outputFailed_;  // more input came first: read it
+            }
+        }
+        return drain();
     }
 
     // Every chunk in flight written; false when the output failed.
@@ -456,16 +654,24 @@ private:
 
     // The output of a chunk written, and its failure kept for after it.
     void finish(ChunkOutput& out) {
+        // A chunk read on the pool counts its lines from 1: the lines before it are added.
+        const long before = linesDone_ + 1 - out.firstLine;
+        linesDone_ += out.lines;
         if (failed_ || outputFailed_) return;
         out_.write(out.text.data(), static_cast<std::streamsize>(out.text.size()));
         if (!out_) outputFailed_ = true;
-        if (out.rowError)
+        if (const auto& e = out.rowError)
             failed_ = std::make_exception_ptr(
-                inputError("row " + std::to_string(rowsDone_ + out.rowError->rowInChunk) +
-                           out.rowError->rest));
+                inputError("row " + std::to_string(rowsDone_ + e->rowInChunk) + e->where + "line " +
+                           std::to_string(before + e->line) + ")" + e->what));
+        else if (const auto& r = out.recordError)
+            failed_ = std::make_exception_ptr(CsvError(before + r->line, r->reason, r->tooLong));
         else if (out.error)
             failed_ = out.error;
         rowsDone_ += out.rows;
+        if (out.rows > 0 && out.input.size() >= 1024)
+            outputPerInput_ =
+                static_cast<double>(out.text.size()) / static_cast<double>(out.input.size());
         recycle(std::move(out.text));
         recycle(std::move(out.input));
         if (failed_ || outputFailed_) {
@@ -484,7 +690,19 @@ private:
         return s;
     }
     void recycle(std::string s) {
+        // A buffer grown far beyond a chunk's output (before the chunks were cut to fit) goes.
+        if (s.capacity() > 4 * static_cast<std::size_t>(kChunkOutputBytes)) return;
         if (spares_.size() < 2 * (jobs_ + jobs_ / 2 + 3)) spares_.push_back(std::move(s));
+    }
+    Bytes spareInput() {
+        if (spareInputs_.empty()) return {};
+        Bytes b = std::move(spareInputs_.back());
+        spareInputs_.pop_back();
+        b.cut(0);
+        return b;
+    }
+    void recycle(Bytes b) {
+        if (spareInputs_.size() < 2 * (jobs_ + jobs_ / 2 + 3)) spareInputs_.push_back(std::move(b));
     }
 
     void showProgress() {
@@ -514,9 +732,11 @@ private:
     std::unique_ptr<WorkPool> pool_;
     std::deque<std::future<ChunkOutput>> inFlight_;
     std::atomic<bool> stopping_ = false;
-    std::string pending_;
+    Bytes pending_;
     std::vector<std::string> spares_;
-    long nextLine_ = 1;
+    std::vector<Bytes> spareInputs_;
+    long linesDone_ = 0;         // the line ends of the chunks written
+    double outputPerInput_ = 0;  // the bytes of output a byte of input made in the last chunk
     long rowsDone_ = 0;
     double bytesRead_ = 0;
     std::exception_ptr failed_;
@@ -538,7 +758,8 @@ unsigned jobsOf(const std::optional<std::string>& given) {
     unsigned n = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
     if (ec != std::errc{} || end != text.data() + text.size() || n < 1 || n > 1024)
-        throw usageError("--jobs " + shown(text) + ": a whole number of threads from 1 to 1024");
+        throw usageError("--jobs " + shownField(text) +
+                         ": a whole number of threads from 1 to 1024");
     return n;
 }
 
@@ -585,6 +806,8 @@ int runRows(const TaxsimArgs& a, CommandIo& io) {
     settings.provenanceText = provenanceWith(reform);
     std::ostream* progress =
         !a.quiet && &io.err == &std::cerr && ::isatty(STDERR_FILENO) == 1 ? &io.err : nullptr;
+    input->widenPipe();
+    if (&io.out == &std::cout) widenPipe(STDOUT_FILENO);
     Run run(*input, io.out, std::move(settings), jobs, progress);
     errno = 0;
     if (!run.all()) throw runFailure(cannotWrite("standard output", lastSystemReason()));

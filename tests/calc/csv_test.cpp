@@ -162,5 +162,70 @@ TEST(Csv, ALineOrARecordLongerThanTheCapIsRefusedNamingItsLine) {
     }
 }
 
+// Text in memory is read as the same records, with the same lines, as the same text from a
+// stream: each record either a plain line where it lies or the parser's fields.
+TEST(Csv, TextInMemoryReadsAsTheStreamDoes) {
+    const std::string texts[] = {
+        "a,b,c\r\n1,,3\n\n\"x, y\",\"say \"\"hi\"\"\",  padded \nplain, after ,quoted\n"
+        "\"two\nlines\",,last\n\r\n4,5,6\na\rb\nend",
+        "a,b\r\"c\n\nstill, c\nc\",d\ne,f\n",
+        "\n\n\r\nonly\r\n\r\n",
+        "x,\"1\"\r\n2,3\r\r\n4\n",
+        "",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        std::vector<long> lines;
+        const Rows copies = readAll(text, &lines);
+        CsvReader reader(std::string_view{text});
+        CsvReader::Record record;
+        std::vector<std::string_view> fields;
+        Rows read;
+        std::vector<long> readLines;
+        while (reader.next(record)) {
+            if (record.plain) {
+                EXPECT_EQ(record.line.find_first_of("\"\r\n"), std::string_view::npos);
+                CsvReader::splitAtCommas(record.line, fields);
+            } else {
+                fields = record.fields;
+            }
+            read.emplace_back(fields.begin(), fields.end());
+            readLines.push_back(reader.line());
+        }
+        EXPECT_EQ(read, copies);
+        EXPECT_EQ(readLines, lines);
+    }
+}
+
+TEST(Csv, TextInMemoryRefusesWhatTheStreamRefuses) {
+    const std::string atCap(kCsvMostRecordBytes - 2, 'x');
+    const struct {
+        std::string text;
+        long line;  // 0: read whole
+        bool tooLong;
+    } cases[] = {
+        {"a\r\n" + atCap + "\r\nb\r\n", 0, false},
+        {"a\r\n" + atCap + "xy\r\nb\r\n", 2, true},
+        {"a\n" + std::string(kCsvMostRecordBytes + 1, '1'), 2, true},
+        {"a,b\n1,2\nx\"y,z\n", 3, false},
+        {"a,b\n\"open,c\n", 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        CsvReader reader(std::string_view{c.text});
+        CsvReader::Record record;
+        long records = 0;
+        try {
+            while (reader.next(record)) ++records;
+            EXPECT_EQ(c.line, 0);
+            EXPECT_EQ(records, 3);
+        } catch (const CsvError& e) {
+            EXPECT_EQ(e.line(), c.line);
+            EXPECT_EQ(e.tooLong(), c.tooLong);
+            EXPECT_EQ(std::string(e.what()), "line " + std::to_string(c.line) + ": " + e.reason());
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quorvale

@@ -1,0 +1,87 @@
+#pragma once
+// The input of the batch calculator and of the tables: the header row's columns, and the
+// fields of the rows read where they lie, at the speed of the input (the numbers of simple
+// forms read as a line is split). Pure: no input, no output.
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "calc/taxsim.h"
+
+namespace quorvale::taxsim {
+
+// A field as a message quotes it: control characters and bytes above 126 as '?', at most 40
+// characters, then "..." when there were more; no input can write escape sequences onto the
+// terminal.
+std::string shownField(std::string_view text);
+
+// The columns of a header row of column names.
+struct InputHeader {
+    std::vector<std::optional<Column>> columns;  // each field's column; none for a name not read
+    std::vector<std::string> names;              // each field's name, trimmed, in lower case
+};
+// What is wrong with a header row, without where it is.
+class HeaderProblem : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+// The names of a header's fields (a byte order mark before the first, as a spreadsheet may
+// write, left out; the names in any case): throws HeaderProblem for the first field with no
+// name or with a name given before.
+InputHeader readInputHeader(const std::vector<std::string_view>& fields);
+// The first column every row needs (year, then mstat) that the header does not name.
+std::optional<Column> missingRequiredColumn(const InputHeader& header);
+
+// Ten to the power of 0 to 15, each exact in a double.
+inline constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// A field read as a line is split, when it is a number of a simple form: empty (0), a whole
+// number of up to 11 digits, or up to 11 digits, a point and more digits (15 digits in all),
+// a minus first allowed. The value is what the full reading of the field gives
+// (readNumberField): a whole number through a long long (so "-0" is 0), a decimal as its
+// digits divided by a power of ten, one division of two exact doubles, correctly rounded just
+// as from_chars rounds the decimal. The field begins at p and ends at a comma or at `end`.
+// Returns the end of the field, or nullptr for a field of any other form.
+[[gnu::always_inline]] inline const char* simpleNumber(const char* p, const char* end,
+                                                       double& value) {
+    if (p == end || *p == ',') {
+        value = 0;
+        return p;
+    }
+    const bool minus = *p == '-';
+    p += minus;
+    const char* const digits = p;
+    std::uint64_t n = 0;
+    while (p != end) {
+        const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
+        if (d > 9) break;
+        n = n * 10 + d;
+        ++p;
+    }
+    const auto whole = p - digits;
+    if (whole == 0 || whole > 11) return nullptr;
+    if (p == end || *p == ',') {
+        const auto w = static_cast<long long>(n);
+        value = static_cast<double>(minus ? -w : w);
+        return p;
+    }
+    if (*p != '.') return nullptr;
+    const char* const fraction = ++p;
+    while (p != end) {
+        const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
+        if (d > 9) break;
+        n = n * 10 + d;
+        ++p;
+    }
+    const auto places = p - fraction;
+    if (places == 0 || whole + places > 15 || (p != end && *p != ',')) return nullptr;
+    const double x = static_cast<double>(n) / kPowersOfTen[places];
+    value = minus ? -x : x;
+    return p;
+}
+
+}  // namespace quorvale::taxsim
