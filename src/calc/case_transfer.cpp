@@ -14,6 +14,7 @@
 #include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -759,12 +760,7 @@ std::vector<CaseRecord> readJsonText(std::string_view text, const Stamp& now) {
     const std::size_t threads =
         std::clamp<std::size_t>(std::min<std::size_t>(std::thread::hardware_concurrency(), 8), 1,
                                 std::max<std::size_t>(1, count / kCasesPerThread));
-    std::vector<std::thread> pool;
-    const std::size_t share = (count + threads - 1) / threads;
-    for (std::size_t t = 1; t < threads; ++t)
-        pool.emplace_back(work, std::min(count, t * share), std::min(count, (t + 1) * share));
-    work(0, std::min(count, share));
-    for (std::thread& t : pool) t.join();
+    parallelRanges(count, static_cast<unsigned>(threads), work);
     if (failed) return serially();
     return records;
 }
@@ -1377,12 +1373,17 @@ void CaseExporter::writePending() {
     pending_.clear();
     awaitWriting();
     flush(true);
-    writing_ = std::thread([this, &parts] {
+    const auto writeParts = [this, &parts] {
         for (std::string& part : parts) {
             out_.write(part.data(), static_cast<std::streamsize>(part.size()));
             part.clear();
         }
-    });
+    };
+    try {
+        writing_ = std::thread(writeParts);
+    } catch (const std::system_error&) {
+        writeParts();  // no thread to be had: written here, before the next batch is formatted
+    }
     filling_ = 1 - filling_;
 }
 

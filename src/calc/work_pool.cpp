@@ -3,6 +3,9 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <exception>
+#include <optional>
+#include <system_error>
 
 namespace quorvale {
 
@@ -17,7 +20,17 @@ unsigned availableCores() {
 }
 
 WorkPool::WorkPool(unsigned threads) {
-    for (unsigned i = 0; i < std::max(threads, 1u); ++i) threads_.emplace_back([this] { work(); });
+    // When the system gives fewer threads than asked (a process limit, a busy machine), the
+    // pool works with those it got; with none at all it cannot work and says so.
+    std::optional<std::system_error> refused;
+    for (unsigned i = 0; i < std::max(threads, 1u); ++i) {
+        try {
+            threads_.emplace_back([this] { work(); });
+        } catch (const std::system_error& e) {
+            refused = e;
+        }
+    }
+    if (threads_.empty()) throw *refused;
 }
 
 WorkPool::~WorkPool() {
@@ -54,11 +67,32 @@ void WorkPool::work() {
 void parallelRanges(std::size_t n, unsigned jobs,
                     const std::function<void(std::size_t, std::size_t)>& fn) {
     const std::size_t parts = std::clamp<std::size_t>(jobs, 1, std::max<std::size_t>(n, 1));
+    std::mutex mutex;
+    std::exception_ptr failure;
+    // A range that throws ends none of the others: the first failure is thrown on the calling
+    // thread once every range is done.
+    const auto range = [&](std::size_t i) noexcept {
+        try {
+            fn(n * i / parts, n * (i + 1) / parts);
+        } catch (...) {
+            std::lock_guard lock(mutex);
+            if (!failure) failure = std::current_exception();
+        }
+    };
     std::vector<std::thread> threads;
-    for (std::size_t i = 1; i < parts; ++i)
-        threads.emplace_back([&fn, n, parts, i] { fn(n * i / parts, n * (i + 1) / parts); });
-    fn(0, n / parts);
+    threads.reserve(parts - 1);
+    std::size_t started = 1;
+    for (; started < parts; ++started) {
+        try {
+            threads.emplace_back(range, started);
+        } catch (const std::system_error&) {
+            break;  // no more threads to be had: the ranges left run on this one
+        }
+    }
+    range(0);
+    for (std::size_t i = started; i < parts; ++i) range(i);
     for (std::thread& t : threads) t.join();
+    if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace quorvale

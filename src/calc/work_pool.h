@@ -16,6 +16,7 @@ unsigned availableCores();
 
 class WorkPool {
 public:
+    // Up to `threads` threads: as many as the system gives, at least one (else std::system_error).
     explicit WorkPool(unsigned threads);
     // Runs the tasks already given, then ends the threads.
     ~WorkPool();
@@ -35,7 +36,8 @@ private:
 };
 
 // fn(begin, end) over [0, n) cut into at most `jobs` ranges of about equal size, the first on
-// the calling thread; returns when every range is done.
+// the calling thread, and every range the system gives no thread for; returns when every range
+// is done, throwing then the first exception a range threw.
 void parallelRanges(std::size_t n, unsigned jobs,
                     const std::function<void(std::size_t, std::size_t)>& fn);
 

@@ -22,6 +22,7 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <system_error>
 
 #include "calc/csv.h"
 #include "calc/number_field.h"
@@ -552,6 +553,14 @@ private:
     }
 
     void give(Chunk chunk) {
+        if (jobs_ > 1 && settings_.idtl && !pool_) {
+            // No thread to be had from the system: the rows are computed here, as with one job.
+            try {
+                pool_ = std::make_unique<WorkPool>(jobs_);
+            } catch (const std::system_error&) {
+                jobs_ = 1;
+            }
+        }
         if (jobs_ <= 1 || !settings_.idtl) {
             // Read here: one job, or the chunks that set the header and the output. Every chunk
             // before is written, so the lines of this one are counted from the input's first.
