@@ -23,98 +23,10 @@
 #include "domain/line_rules.h"
 #include "domain/number_type.h"
 #include "domain/tax_law.h"
+#include "support/return_batch.h"
 
 namespace quorvale {
 namespace {
-
-// The members of a return, in the order of ReturnColumns after the status.
-template <class T>
-constexpr std::array<T BasicTaxReturn<T>::*, 17> kInputs = {
-    &BasicTaxReturn<T>::wages,
-    &BasicTaxReturn<T>::interestDividends,
-    &BasicTaxReturn<T>::capitalGainLoss,
-    &BasicTaxReturn<T>::passiveIncomeLoss,
-    &BasicTaxReturn<T>::otherIncome,
-    &BasicTaxReturn<T>::retirementDeduction,
-    &BasicTaxReturn<T>::medicalGross,
-    &BasicTaxReturn<T>::taxesPaid,
-    &BasicTaxReturn<T>::mortgageInterest,
-    &BasicTaxReturn<T>::personalInterest,
-    &BasicTaxReturn<T>::investmentInterest,
-    &BasicTaxReturn<T>::charitableContributions,
-    &BasicTaxReturn<T>::casualtyLosses,
-    &BasicTaxReturn<T>::miscGross,
-    &BasicTaxReturn<T>::movingExpenses,
-    &BasicTaxReturn<T>::exemptionPersons,
-    &BasicTaxReturn<T>::ageBlindIncrease};
-
-template <class T>
-constexpr std::array<T BasicTaxLines<T>::*, 12> kLines = {
-    &BasicTaxLines<T>::capitalGainLoss,     &BasicTaxLines<T>::totalIncome,
-    &BasicTaxLines<T>::adjustedGrossIncome, &BasicTaxLines<T>::medicalDeduction,
-    &BasicTaxLines<T>::miscDeduction,       &BasicTaxLines<T>::itemizedDeductions,
-    &BasicTaxLines<T>::standardDeduction,   &BasicTaxLines<T>::totalDeductions,
-    &BasicTaxLines<T>::exemptionAmount,     &BasicTaxLines<T>::taxableIncome,
-    &BasicTaxLines<T>::taxLiability,        &BasicTaxLines<T>::passiveLossMemo};
-constexpr const char* kLineNames[12] = {
-    "capitalGainLoss", "totalIncome",        "adjustedGrossIncome", "medicalDeduction",
-    "miscDeduction",   "itemizedDeductions", "standardDeduction",   "totalDeductions",
-    "exemptionAmount", "taxableIncome",      "taxLiability",        "passiveLossMemo"};
-
-// The returns as columns and room for their lines.
-template <class T>
-struct Batch {
-    std::vector<FilingStatus> status;
-    std::vector<std::vector<T>> in = std::vector<std::vector<T>>(17);
-    std::vector<std::vector<T>> lines = std::vector<std::vector<T>>(12);
-    std::unique_ptr<bool[]> used;
-    std::vector<std::vector<std::int32_t>> ints = std::vector<std::vector<std::int32_t>>(3);
-    ReturnColumns<T> columns;
-    LineColumns<T> out;
-
-    explicit Batch(const std::vector<BasicTaxReturn<T>>& returns) {
-        const std::size_t n = returns.size();
-        for (const auto& r : returns) {
-            status.push_back(r.filingStatus);
-            for (std::size_t k = 0; k < 17; ++k) in[k].push_back(r.*kInputs<T>[k]);
-        }
-        used.reset(new bool[n]());
-        columns.filingStatus = status;
-        std::span<const T>* ins[17] = {&columns.wages,
-                                       &columns.interestDividends,
-                                       &columns.capitalGainLoss,
-                                       &columns.passiveIncomeLoss,
-                                       &columns.otherIncome,
-                                       &columns.retirementDeduction,
-                                       &columns.medicalGross,
-                                       &columns.taxesPaid,
-                                       &columns.mortgageInterest,
-                                       &columns.personalInterest,
-                                       &columns.investmentInterest,
-                                       &columns.charitableContributions,
-                                       &columns.casualtyLosses,
-                                       &columns.miscGross,
-                                       &columns.movingExpenses,
-                                       &columns.exemptionPersons,
-                                       &columns.ageBlindIncrease};
-        for (std::size_t k = 0; k < 17; ++k) *ins[k] = in[k];
-        std::span<T>* outs[12] = {
-            &out.capitalGainLoss,   &out.totalIncome,     &out.adjustedGrossIncome,
-            &out.medicalDeduction,  &out.miscDeduction,   &out.itemizedDeductions,
-            &out.standardDeduction, &out.totalDeductions, &out.exemptionAmount,
-            &out.taxableIncome,     &out.taxLiability,    &out.passiveLossMemo};
-        for (std::size_t k = 0; k < 12; ++k) {
-            // Filled with a pattern no line gives, so that a place not written shows.
-            lines[k].assign(n, static_cast<T>(-12345.678));
-            *outs[k] = lines[k];
-        }
-        for (auto& v : ints) v.assign(n, -777);
-        out.standardDeductionUsed = {used.get(), n};
-        out.bracketRate = ints[0];
-        out.bracketBand = ints[1];
-        out.personalInterestMemo = ints[2];
-    }
-};
 
 // A number in full, with its bits as a hexadecimal float.
 template <class T>
@@ -134,7 +46,7 @@ bool sameBits(T a, T b) {
 template <class T>
 ::testing::AssertionResult agrees(const std::vector<BasicTaxReturn<T>>& returns, const TaxLaw& law,
                                   BatchPath path) {
-    Batch<T> batch(returns);
+    ReturnBatch<T> batch(returns);
     computeReturns(batch.columns, batch.out, law, path);
     for (std::size_t i = 0; i < returns.size(); ++i) {
         const BasicTaxLines<T> want = computeReturn(returns[i], law);
@@ -164,28 +76,6 @@ template <class T>
                         std::to_string(want.personalInterestMemo));
     }
     return ::testing::AssertionSuccess();
-}
-
-// The returns of bench/tax_engine_bench.cpp.
-std::vector<TaxReturn> benchmarkReturns() {
-    std::vector<TaxReturn> out;
-    for (int i = 0; i < 4096; ++i) {
-        TaxReturn r;
-        r.filingStatus = static_cast<FilingStatus>(1 + i % 4);
-        r.wages = static_cast<float>((i * 7919) % 260000);
-        r.interestDividends = static_cast<float>((i * 31) % 5000);
-        r.capitalGainLoss = static_cast<float>((i * 17) % 9000) - 3000;
-        r.retirementDeduction = static_cast<float>(i % 3 == 0 ? 2000 : 0);
-        r.medicalGross = static_cast<float>((i * 13) % 12000);
-        r.taxesPaid = static_cast<float>((i * 11) % 6000);
-        r.mortgageInterest = static_cast<float>(i % 2 ? (i * 7) % 15000 : 0);
-        r.charitableContributions = static_cast<float>((i * 5) % 3000);
-        r.miscGross = static_cast<float>((i * 3) % 4000);
-        r.exemptionPersons = static_cast<float>(1 + i % 5);
-        r.ageBlindIncrease = static_cast<float>(i % 7 == 0 ? 800 : 0);
-        out.push_back(r);
-    }
-    return out;
 }
 
 // Random returns: every status and a few that are none, amounts of every sign and size (zeros,
@@ -300,7 +190,7 @@ TEST_P(BatchEngine, GivesEveryLengthOfBatch) {
         const std::vector<TaxReturn> some(returns.begin(), returns.begin() + n);
         EXPECT_TRUE(agrees(some, kTaxLaw1990, GetParam()));
     }
-    Batch<float> batch(returns);
+    ReturnBatch<float> batch(returns);
     ReturnColumns<float> first = batch.columns;
     LineColumns<float> out = batch.out;
     first.filingStatus = first.filingStatus.first(13);
@@ -330,7 +220,7 @@ TEST_P(BatchEngine, GivesEveryLengthOfBatch) {
 TEST_P(BatchEngine, EmptyColumnsReadAsZeroAndAreNotWritten) {
     auto returns = randomReturns<double>(300, 11);
     for (auto& r : returns) r.movingExpenses = r.casualtyLosses = 0;
-    Batch<double> batch(returns);
+    ReturnBatch<double> batch(returns);
     batch.columns.movingExpenses = {};
     batch.columns.casualtyLosses = {};
     batch.out.medicalDeduction = {};
@@ -416,7 +306,7 @@ TEST(BatchEngineColumns, AWholeNumberIsToInt32s) {
 }
 
 TEST(BatchEngineColumns, AColumnOfAnotherLengthIsRefused) {
-    Batch<float> batch(benchmarkReturns());
+    ReturnBatch<float> batch(benchmarkReturns());
     ReturnColumns<float> in = batch.columns;
     in.wages = in.wages.first(100);
     EXPECT_THROW(computeReturns(in, batch.out), std::invalid_argument);
