@@ -1,7 +1,6 @@
 #include "calc/taxsim_input.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <set>
 
@@ -60,7 +59,6 @@ std::optional<Column> missingRequiredColumn(const InputHeader& header) {
 
 std::size_t commaBits(const char* line, std::size_t size, const char* readable,
                       std::uint64_t* words) {
-    std::size_t count = 0;
     const std::size_t last = size / 64;
     for (std::size_t w = 0; w <= last; ++w) {
         std::uint64_t bits = 0;
@@ -90,9 +88,8 @@ std::size_t commaBits(const char* line, std::size_t size, const char* readable,
         // The bytes after the line are no part of it.
         if (w == last) bits &= (std::uint64_t{1} << (size % 64)) - 1;
         words[w] = bits;
-        count += static_cast<std::size_t>(std::popcount(bits));
     }
-    return count;
+    return last + 1;
 }
 
 }  // namespace quorvale::taxsim

@@ -128,7 +128,7 @@ inline constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,
 
 // The places of the commas of a line of `size` bytes at `line` as bits, bit i of words[i / 64]
 // for byte i (`words` holding size / 64 + 1 of them); the bytes before `readable` may be looked
-// at. Returns the number of commas.
+// at. Returns the number of words written, size / 64 + 1.
 std::size_t commaBits(const char* line, std::size_t size, const char* readable,
                       std::uint64_t* words);
 

@@ -303,8 +303,7 @@ private:
         if (line.size() > kMostCommaBits) return simpleFieldsOneByOne(line, row);
         const char* const readable = text_.data() + text_.size();
         std::uint64_t commas[kMostCommaBits / 64 + 1];
-        if (taxsim::commaBits(line.data(), line.size(), readable, commas) + 1 != count)
-            return false;  // more or fewer fields than the header's
+        const std::size_t words = taxsim::commaBits(line.data(), line.size(), readable, commas);
         const char* const begin = line.data();
         const char* p = begin;
         std::size_t word = 0;
@@ -312,7 +311,10 @@ private:
         for (std::size_t i = 0; i < count; ++i) {
             const char* end = begin + line.size();
             if (i + 1 < count) {
-                while (bits == 0) bits = commas[++word];
+                while (bits == 0) {
+                    if (++word == words) return false;  // fewer fields than the header's
+                    bits = commas[word];
+                }
                 end = begin + 64 * word + static_cast<std::size_t>(std::countr_zero(bits));
                 bits &= bits - 1;
             }
@@ -324,6 +326,10 @@ private:
                 return false;
             p = end + 1;
         }
+        // No more fields than the header's.
+        if (bits != 0) return false;
+        while (++word < words)
+            if (commas[word] != 0) return false;
         return true;
     }
 

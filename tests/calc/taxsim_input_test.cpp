@@ -186,15 +186,12 @@ TEST(TaxsimInput, CommaBitsMarkEveryCommaOfTheLineAndNoneAfterIt) {
         for (std::size_t k = 0; k < size + 40; ++k) text += random() % 3 == 0 ? ',' : '7';
         for (std::size_t readable : {size, size + 1, size + 15, size + 40}) {
             std::uint64_t words[8] = {};
-            const std::size_t count =
-                taxsim::commaBits(text.data(), size, text.data() + readable, words);
-            std::size_t expected = 0;
+            ASSERT_EQ(taxsim::commaBits(text.data(), size, text.data() + readable, words),
+                      size / 64 + 1);
             for (std::size_t i = 0; i < 8 * 64; ++i) {
                 const bool bit = (words[i / 64] >> (i % 64)) & 1;
                 ASSERT_EQ(bit, i < size && text[i] == ',') << size << " " << readable << " " << i;
-                expected += bit;
             }
-            EXPECT_EQ(count, expected);
         }
     }
 }
@@ -277,6 +274,13 @@ TEST(TaxsimOutput, AmountsAreWrittenAsBefore) {
         {-1234567.891, "-1234567.89"},
         {99.995, "100.00"},
         {100, "100.00"},
+        {9.99, "9.99"},
+        {10, "10.00"},
+        {-0.01, "-0.01"},
+        {12345678.5, "12345678.50"},
+        {99999999.99, "99999999.99"},
+        {100000000, "100000000.00"},
+        {-100000000.01, "-100000000.01"},
         {999999999999999.9, "999999999999999.84"},
         {1e15, "1.000000e+15"},
         {-1e15, "-1.000000e+15"},
