@@ -118,8 +118,9 @@ inline constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,
             v = (((v & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
                  (((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
                 32;
-            const auto w = static_cast<long long>(v);
-            value = static_cast<double>(negative ? -w : w);
+            // Negated without a branch (fields of either sign follow each other in no order).
+            const auto sign = -static_cast<long long>(negative);
+            value = static_cast<double>((static_cast<long long>(v) ^ sign) - sign);
             return true;
         }
     }

@@ -306,6 +306,7 @@ private:
         const std::size_t words = taxsim::commaBits(line.data(), line.size(), readable, commas);
         const char* const begin = line.data();
         const char* p = begin;
+        const int* const columnOf = columnOf_.data();
         std::size_t word = 0;
         std::uint64_t bits = commas[0];
         for (std::size_t i = 0; i < count; ++i) {
@@ -320,8 +321,8 @@ private:
             }
             double value = 0;
             if (!taxsim::simpleField(p, end, readable, value)) return false;
-            if (columnOf_[i] >= 0)
-                row.values[static_cast<std::size_t>(columnOf_[i])] = value;
+            if (columnOf[i] >= 0)
+                row.values[static_cast<std::size_t>(columnOf[i])] = value;
             else if (value != 0)
                 return false;
             p = end + 1;
