@@ -86,6 +86,17 @@ inline constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,
     return p;
 }
 
+// The lowest n bytes of a word, for n from 0 to 8.
+inline constexpr std::uint64_t kLowBytes[] = {0,
+                                              0xFF,
+                                              0xFFFF,
+                                              0xFFFFFF,
+                                              0xFFFFFFFF,
+                                              0xFFFFFFFFFF,
+                                              0xFFFFFFFFFFFF,
+                                              0xFFFFFFFFFFFFFF,
+                                              0xFFFFFFFFFFFFFFFF};
+
 // The same reading of a field whose end is known (a comma or the line's end at `end`, none
 // before): a whole number of up to 8 digits, a minus first allowed, read 8 bytes at a time
 // when 8 bytes from its first digit are readable (before `readable`); any other field through
@@ -108,9 +119,7 @@ inline constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,
         // after it).
         const std::uint64_t x = word ^ 0x3030303030303030u;
         const std::uint64_t other = ((x + 0x7676767676767676u) | x) & 0x8080808080808080u;
-        const std::uint64_t field =
-            digits == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * digits)) - 1;
-        if ((other & field) == 0) {
+        if ((other & kLowBytes[digits]) == 0) {
             // The digits moved to the top bytes (zeros before them), then paired: two digits in
             // each 16 bits, four in each 32, then all eight.
             std::uint64_t v = x << (8 * (8 - digits));
