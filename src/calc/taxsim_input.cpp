@@ -1,9 +1,14 @@
 #include "calc/taxsim_input.h"
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 #include "calc/number_field.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace quorvale::taxsim {
 namespace {
@@ -50,6 +55,41 @@ std::optional<Column> missingRequiredColumn(const InputHeader& header) {
             header.columns.end())
             return required;
     return std::nullopt;
+}
+
+std::size_t commaBits(const char* line, std::size_t size, const char* readable,
+                      std::uint64_t* words) {
+    const std::size_t last = size / 64;
+    for (std::size_t w = 0; w <= last; ++w) {
+        std::uint64_t bits = 0;
+#ifdef __SSE2__
+        // Sixteen bytes at a time; those past the readable bytes are taken as no comma.
+        const __m128i comma = _mm_set1_epi8(',');
+        for (std::size_t k = 0; k < 4; ++k) {
+            const std::size_t at = 64 * w + 16 * k;
+            if (at >= size) break;
+            __m128i block;
+            if (readable - (line + at) >= 16) {
+                block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at));
+            } else {
+                char copy[16] = {};
+                std::memcpy(copy, line + at, std::min<std::size_t>(16, size - at));
+                block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(copy));
+            }
+            const auto found =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, comma)));
+            bits |= std::uint64_t{found} << (16 * k);
+        }
+#else
+        (void)readable;
+        for (std::size_t i = 64 * w; i < std::min(size, 64 * w + 64); ++i)
+            bits |= std::uint64_t{line[i] == ','} << (i % 64);
+#endif
+        // The bytes after the line are no part of it.
+        if (w == last) bits &= (std::uint64_t{1} << (size % 64)) - 1;
+        words[w] = bits;
+    }
+    return last + 1;
 }
 
 }  // namespace quorvale::taxsim

@@ -2,7 +2,9 @@
 // The input of the batch calculator and of the tables: the header row's columns, and the
 // fields of the rows read where they lie, at the speed of the input (the numbers of simple
 // forms read as a line is split). Pure: no input, no output.
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -83,5 +85,61 @@ inline constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,
     value = minus ? -x : x;
     return p;
 }
+
+// The lowest n bytes of a word, for n from 0 to 8.
+inline constexpr std::uint64_t kLowBytes[] = {0,
+                                              0xFF,
+                                              0xFFFF,
+                                              0xFFFFFF,
+                                              0xFFFFFFFF,
+                                              0xFFFFFFFFFF,
+                                              0xFFFFFFFFFFFF,
+                                              0xFFFFFFFFFFFFFF,
+                                              0xFFFFFFFFFFFFFFFF};
+
+// The same reading of a field whose end is known (a comma or the line's end at `end`, none
+// before): a whole number of up to 8 digits, a minus first allowed, read 8 bytes at a time
+// when 8 bytes from its first digit are readable (before `readable`); any other field through
+// simpleNumber. False for a field of no simple form.
+[[gnu::always_inline]] inline bool simpleField(const char* p, const char* end, const char* readable,
+                                               double& value) {
+    const auto size = static_cast<std::size_t>(end - p);
+    if (size == 0) {
+        value = 0;
+        return true;
+    }
+    const bool negative = *p == '-';
+    const char* const first = p + negative;
+    const std::size_t digits = size - negative;
+    if (digits - 1 < 8 && readable - first >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, first, 8);
+        // Each byte of a digit becomes its value, 0 to 9; any other byte is above 9 and is
+        // marked in its top bit (a carry of the test goes to higher bytes only, which are
+        // after it).
+        const std::uint64_t x = word ^ 0x3030303030303030u;
+        const std::uint64_t other = ((x + 0x7676767676767676u) | x) & 0x8080808080808080u;
+        if ((other & kLowBytes[digits]) == 0) {
+            // The digits moved to the top bytes (zeros before them), then paired: two digits in
+            // each 16 bits, four in each 32, then all eight.
+            std::uint64_t v = x << (8 * (8 - digits));
+            v = v * 10 + (v >> 8);
+            v = (((v & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
+                 (((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
+                32;
+            // Negated without a branch (fields of either sign follow each other in no order).
+            const auto sign = -static_cast<long long>(negative);
+            value = static_cast<double>((static_cast<long long>(v) ^ sign) - sign);
+            return true;
+        }
+    }
+    return simpleNumber(p, end, value) == end;
+}
+
+// The places of the commas of a line of `size` bytes at `line` as bits, bit i of words[i / 64]
+// for byte i (`words` holding size / 64 + 1 of them); the bytes before `readable` may be looked
+// at. Returns the number of words written, size / 64 + 1.
+std::size_t commaBits(const char* line, std::size_t size, const char* readable,
+                      std::uint64_t* words);
 
 }  // namespace quorvale::taxsim

@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -80,6 +81,19 @@ constexpr unsigned long long kTens[] = {1,
     return end;
 }
 
+// A whole number below 10^8 as its 8 digits (leading zeros), the first in the lowest byte: split
+// in two halves of 4 digits, each half in two of 2, each of those in two digits, all lanes at
+// once (a division by 100 or 10 as a multiplication and shift, exact below 10,000 and 100).
+[[gnu::always_inline]] inline std::uint64_t eightDigits(std::uint64_t n) {
+    const std::uint64_t high = n / 10000, low = n % 10000;
+    std::uint64_t x = high | (low << 32);
+    const std::uint64_t hundreds = ((x * 10486) >> 20) & 0x0000007F0000007Fu;
+    x = hundreds | ((x - hundreds * 100) << 16);
+    const std::uint64_t tens = ((x * 103) >> 10) & 0x000F000F000F000Fu;
+    x = tens | ((x - tens * 10) << 8);
+    return x + 0x3030303030303030u;
+}
+
 // Two decimals, halves of a cent away from zero; never -0.00.
 [[gnu::always_inline]] inline char* amountAt(char* p, double x) {
     if (x == 0) return putText(p, "0.00");  // many columns of a row are 0
@@ -90,7 +104,20 @@ constexpr unsigned long long kTens[] = {1,
     // conversion's test of the top bit.
     const auto c = static_cast<unsigned long long>(static_cast<long long>(scaled));
     if (x < 0 && c > 0) *p++ = '-';
-    p = putDollars(p, c / 100);
+    const unsigned long long dollars = c / 100;
+    if (dollars < 100000000) {
+        // All 8 digits written, the leading zeros left out by a shift; the bytes after the
+        // number's are written over next.
+        const int bits = 64 - __builtin_clzll(dollars | 1);
+        int length = (bits * 1233) >> 12;
+        length += dollars >= kTens[length];
+        length += length == 0;
+        const std::uint64_t digits = eightDigits(dollars) >> (8 * (8 - length));
+        std::memcpy(p, &digits, 8);
+        p += length;
+    } else {
+        p = putDollars(p, dollars);
+    }
     *p++ = '.';
     std::memcpy(p, &kPairs[2 * (c % 100)], 2);
     return p + 2;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -209,6 +210,9 @@ private:
     bool whole_ = true;  // the text is just what was written
 };
 
+// The longest line read by its commas found at once; a longer one is read field by field.
+constexpr std::size_t kMostCommaBits = 4096;
+
 class ChunkRows {
 public:
     // Reads `chunk` (for the first chunks, whose settings are not yet complete, they are
@@ -292,6 +296,46 @@ private:
         static const taxsim::Row kEmpty;
         for (int c : absent_)
             row.values[static_cast<std::size_t>(c)] = kEmpty.values[static_cast<std::size_t>(c)];
+        const std::size_t count = columnOf_.size();
+        // The commas found all at once, then each field read between two of them: the fields
+        // are read independently of each other. The line lies in the chunk's text, whose bytes
+        // after the line may be looked at.
+        if (line.size() > kMostCommaBits) return simpleFieldsOneByOne(line, row);
+        const char* const readable = text_.data() + text_.size();
+        std::uint64_t commas[kMostCommaBits / 64 + 1];
+        const std::size_t words = taxsim::commaBits(line.data(), line.size(), readable, commas);
+        const char* const begin = line.data();
+        const char* p = begin;
+        const int* const columnOf = columnOf_.data();
+        std::size_t word = 0;
+        std::uint64_t bits = commas[0];
+        for (std::size_t i = 0; i < count; ++i) {
+            const char* end = begin + line.size();
+            if (i + 1 < count) {
+                while (bits == 0) {
+                    if (++word == words) return false;  // fewer fields than the header's
+                    bits = commas[word];
+                }
+                end = begin + 64 * word + static_cast<std::size_t>(std::countr_zero(bits));
+                bits &= bits - 1;
+            }
+            double value = 0;
+            if (!taxsim::simpleField(p, end, readable, value)) return false;
+            if (columnOf[i] >= 0)
+                row.values[static_cast<std::size_t>(columnOf[i])] = value;
+            else if (value != 0)
+                return false;
+            p = end + 1;
+        }
+        // No more fields than the header's.
+        if (bits != 0) return false;
+        while (++word < words)
+            if (commas[word] != 0) return false;
+        return true;
+    }
+
+    // The same reading of a long line, each field up to its comma.
+    bool simpleFieldsOneByOne(std::string_view line, taxsim::Row& row) const {
         const char* p = line.data();
         const char* const end = p + line.size();
         const std::size_t count = columnOf_.size();

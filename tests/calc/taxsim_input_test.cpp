@@ -138,6 +138,64 @@ TEST(TaxsimInput, FieldsOfALineEndAtItsCommas) {
     EXPECT_EQ(p, end);
 }
 
+// A field whose end is known reads as simpleNumber reads it, whether 8 bytes from its first
+// digit are readable (read at once) or not, whatever bytes follow it: the cases above and
+// millions of random fields, each followed by a comma, digits or a line end.
+TEST(TaxsimInput, FieldsBetweenCommasReadAsSimpleNumberReadsThem) {
+    std::mt19937_64 random(20270103);
+    const char alphabet[] = "0123456789-.e+, ";
+    const char* const after[] = {"", ",", "9", "\n", ",123456789", "12345678901234567890"};
+    long fast = 0;
+    for (int i = 0; i < 2'000'000; ++i) {
+        std::string field;
+        if (random() % 4 == 0) {
+            const auto length = random() % 11;
+            for (std::size_t k = 0; k < length; ++k) field += alphabet[random() % 16];
+        } else {
+            if (random() % 3 == 0) field += '-';
+            const auto digits = random() % 12;
+            for (std::size_t k = 0; k < digits; ++k)
+                field += static_cast<char>('0' + random() % 10);
+            if (random() % 8 == 0) field += ".5";
+        }
+        if (field.find(',') != std::string::npos) continue;  // a field holds no comma
+        const std::string text = field + after[random() % std::size(after)];
+        const char* const p = text.data();
+        const char* const end = p + field.size();
+        double expected = -1;
+        const char* const stop = simpleNumber(p, end, expected);
+        const bool simple = stop == end;
+        for (const char* readable : {end, p + text.size()}) {
+            double value = -1;
+            ASSERT_EQ(taxsim::simpleField(p, end, readable, value), simple) << text;
+            if (simple) {
+                ASSERT_TRUE(sameBits(value, expected)) << text << ": " << value;
+            }
+        }
+        fast += simple && text.size() - (field[0] == '-') >= 8;
+    }
+    EXPECT_GT(fast, 200'000);  // the 8-byte reading was taken
+}
+
+// The commas of lines of every length up to a few blocks of 64 bytes, as bits: each byte that is
+// one, none of those after the line however many may be looked at.
+TEST(TaxsimInput, CommaBitsMarkEveryCommaOfTheLineAndNoneAfterIt) {
+    std::mt19937_64 random(7);
+    for (std::size_t size = 0; size < 300; ++size) {
+        std::string text;
+        for (std::size_t k = 0; k < size + 40; ++k) text += random() % 3 == 0 ? ',' : '7';
+        for (std::size_t readable : {size, size + 1, size + 15, size + 40}) {
+            std::uint64_t words[8] = {};
+            ASSERT_EQ(taxsim::commaBits(text.data(), size, text.data() + readable, words),
+                      size / 64 + 1);
+            for (std::size_t i = 0; i < 8 * 64; ++i) {
+                const bool bit = (words[i / 64] >> (i % 64)) & 1;
+                ASSERT_EQ(bit, i < size && text[i] == ',') << size << " " << readable << " " << i;
+            }
+        }
+    }
+}
+
 // The header both the batch calculator and the tables read: names trimmed and in lower case, a
 // byte order mark first left out, a field without a name or a name twice refused.
 TEST(TaxsimInput, HeaderNamesTheColumnsOfItsFields) {
@@ -216,6 +274,13 @@ TEST(TaxsimOutput, AmountsAreWrittenAsBefore) {
         {-1234567.891, "-1234567.89"},
         {99.995, "100.00"},
         {100, "100.00"},
+        {9.99, "9.99"},
+        {10, "10.00"},
+        {-0.01, "-0.01"},
+        {12345678.5, "12345678.50"},
+        {99999999.99, "99999999.99"},
+        {100000000, "100000000.00"},
+        {-100000000.01, "-100000000.01"},
         {999999999999999.9, "999999999999999.84"},
         {1e15, "1.000000e+15"},
         {-1e15, "-1.000000e+15"},
