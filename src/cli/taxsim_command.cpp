@@ -572,28 +572,39 @@ private:
         pending_ = spareInput();
         pending_.assign(chunk.text.view().substr(end));
         chunk.text.cut(end);
+        // What follows the records was scanned already, from outside quotes (after the last
+        // record end) to the quote state kept; after the end or an overlong text, nothing is.
+        const bool whole = atEnd || overlong;
+        scanned_ = whole ? 0 : scanned_ - end;
+        scanQuoted_ = whole ? false : scanQuoted_;
+        scanEnd_ = 0;
         chunk.output = spare();
         give(std::move(chunk));
     }
 
     // Where the last record ending in pending_ ends (after its line end), or 0. What is read
-    // always begins at a record, outside quotes.
-    std::size_t recordsEnd() const {
+    // always begins at a record, outside quotes. Only the bytes read since the last call are
+    // scanned, from the quote state where that one stopped: a record of many blocks (a long
+    // quoted field) costs its bytes once, not once a block. Outside quotes the line ends are
+    // found with memrchr up to the next quote, inside with memchr for the closing quote (a
+    // doubled quote closes and opens again).
+    std::size_t recordsEnd() {
         const char* p = pending_.data();
         const std::size_t n = pending_.size();
-        if (!std::memchr(p, '"', n)) {
-            const void* last = ::memrchr(p, '\n', n);
-            return last ? static_cast<std::size_t>(static_cast<const char*>(last) - p) + 1 : 0;
+        std::size_t i = scanned_;
+        while (i < n) {
+            const void* q = std::memchr(p + i, '"', n - i);
+            const std::size_t quote =
+                q ? static_cast<std::size_t>(static_cast<const char*>(q) - p) : n;
+            if (!scanQuoted_)
+                if (const void* last = ::memrchr(p + i, '\n', quote - i))
+                    scanEnd_ = static_cast<std::size_t>(static_cast<const char*>(last) - p) + 1;
+            if (!q) break;
+            scanQuoted_ = !scanQuoted_;
+            i = quote + 1;
         }
-        std::size_t end = 0;
-        bool quoted = false;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (p[i] == '"')
-                quoted = !quoted;
-            else if (p[i] == '\n' && !quoted)
-                end = i + 1;
-        }
-        return end;
+        scanned_ = n;
+        return scanEnd_;
     }
 
     void give(Chunk chunk) {
@@ -786,6 +797,11 @@ private:
     std::deque<std::future<ChunkOutput>> inFlight_;
     std::atomic<bool> stopping_ = false;
     Bytes pending_;
+    // How far recordsEnd has scanned pending_, whether within quotes there, and the end of the
+    // last record it found.
+    std::size_t scanned_ = 0;
+    bool scanQuoted_ = false;
+    std::size_t scanEnd_ = 0;
     std::vector<std::string> spares_;
     std::vector<Bytes> spareInputs_;
     long linesDone_ = 0;         // the line ends of the chunks written
@@ -891,7 +907,8 @@ do not change the federal tax. mtr names the income of the marginal rates: 85 pw
 swages, 11 both wages, 12 dividends, 14 intrec, 17 otherprop, 56 mortgage, 66 otheritem, 70
 ltcg, 0 none. A line (or a quoted record) longer than 1 MiB is refused (status 2). The rows are
 computed in chunks on --jobs threads and written in their order, the same bytes for any
-number; memory stays within about 64 MiB whatever the input.
+number; memory stays within about 64 MiB whatever the number of rows, and takes up to about
+5 MiB more a thread when the records are near the 1 MiB limit.
 
 Output (idtl of the first row): 0 taxsimid,year,state,fiitax,siitax,fica,frate,srate,ficar,
 tfica; 2 the reference's 48 columns, credits and v10 to v45 added; 5 a text report of each

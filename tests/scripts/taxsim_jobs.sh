@@ -80,6 +80,31 @@ cmp "$work/out-1.csv" "$work/out-8.csv"
 # The reports of the 29,999 rows before it, as the run without the bad row wrote them.
 [[ $(grep -c "Record ID:" "$work/out-1.csv") -eq $((2 * 29999)) ]] || { echo "not every report" >&2; exit 1; }
 head -c "$(wc -c < "$work/out-1.csv")" "$work/report-good.txt" | cmp - "$work/out-1.csv"
+# Long quoted fields after rows whose output is many times their input, so that they are read
+# in many small blocks: each record is cut whole, and a bad row after them (line ends within its
+# quotes) keeps its number and line.
+python3 - "$work/quoted.csv" <<'PY'
+import sys
+with open(sys.argv[1], "w") as f:
+    f.write("year,mstat,idtl,note\n")
+    for _ in range(20):
+        f.write("1990,1,5,0\n" * 50)
+        f.write('1990,1,5,"' + "0" * 200000 + '"\n')
+    # A last record of many lines within its quotes, read over many blocks.
+    f.write('1990,1,5,"' + ("0" * 3000 + "\n") * 100 + '"\n')
+PY
+expected="quorvale taxsim: row 1021 (line 1022), column note: \"0000000000000000000000000000000000000000...\" is not a number"
+for jobs in 1 8; do
+    status=0
+    "$quorvale" taxsim --jobs "$jobs" "$work/quoted.csv" > "$work/quoted-$jobs.txt" 2> "$work/err" ||
+        status=$?
+    [[ $status -eq 2 && $(cat "$work/err") == "$expected" ]] ||
+        { echo "long quoted fields, --jobs $jobs: status $status, $(cat "$work/err")" >&2; exit 1; }
+done
+cmp "$work/quoted-1.txt" "$work/quoted-8.txt"
+[[ $(grep -c "Record ID:" "$work/quoted-1.txt") -eq $((2 * 1020)) ]] ||
+    { echo "long quoted fields: not every report" >&2; exit 1; }
+
 if ((most < 1 << 40)); then
     echo "same bytes on 1, 2 and 8 threads; memory under 64 MB"
 else
