@@ -9,6 +9,18 @@ quorvale=$1
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# refused_alike FILE EXPECTED: on 1 and 8 threads the run ends with status 2 and the message
+# EXPECTED, and writes the same rows before it (left in $work/out-1.csv).
+refused_alike() {
+    local jobs status
+    for jobs in 1 8; do
+        status=0
+        "$quorvale" taxsim --jobs "$jobs" "$1" > "$work/out-$jobs.csv" 2> "$work/err" || status=$?
+        [[ $status -eq 2 && $(cat "$work/err") == "$2" ]] ||
+            { echo "$1, --jobs $jobs: status $status, $(cat "$work/err")" >&2; exit 1; }
+    done
+    cmp "$work/out-1.csv" "$work/out-8.csv"
+}
 python3 "$here/../../bench/taxsim_rows.py" 200000 > "$work/rows.csv"
 "$quorvale" taxsim --jobs 1 "$work/rows.csv" > "$work/one.csv"
 [[ $(wc -l < "$work/one.csv") -eq 200002 ]] || { echo "one thread: not every row" >&2; exit 1; }
@@ -23,14 +35,8 @@ done
 
 # Row 150,000 has the year 1991.
 awk 'NR == 150001 { sub(/,1990,/, ",1991,") } 1' "$work/rows.csv" > "$work/bad.csv"
-expected="quorvale taxsim: row 150000 (taxsimid 150000, line 150001), column year: 1991: only the year 1990 is computed"
-for jobs in 1 8; do
-    status=0
-    "$quorvale" taxsim --jobs "$jobs" "$work/bad.csv" > "$work/out.csv" 2> "$work/err" || status=$?
-    [[ $status -eq 2 ]] || { echo "--jobs $jobs: status $status for a bad row" >&2; exit 1; }
-    [[ $(cat "$work/err") == "$expected" ]] || { echo "--jobs $jobs: $(cat "$work/err")" >&2; exit 1; }
-    head -n 150001 "$work/one.csv" | cmp - "$work/out.csv"
-done
+refused_alike "$work/bad.csv" "quorvale taxsim: row 150000 (taxsimid 150000, line 150001), column year: 1991: only the year 1990 is computed"
+head -n 150001 "$work/one.csv" | cmp - "$work/out-1.csv"
 
 for bad in 0 x 1.5 -2 1025; do
     status=0
@@ -68,15 +74,7 @@ mv "$work/out-1.csv" "$work/report-good.txt"
 # A bad row after the rows of a chunk have been cut at the most output: its number and line
 # as without the cut, the rows before it written.
 awk 'NR == 30001 { sub(/,1990,/, ",1991,") } 1' "$work/report.csv" > "$work/bad-report.csv"
-expected="quorvale taxsim: row 30000 (taxsimid 30000, line 30001), column year: 1991: only the year 1990 is computed"
-for jobs in 1 8; do
-    status=0
-    "$quorvale" taxsim --jobs "$jobs" "$work/bad-report.csv" > "$work/out-$jobs.csv" 2> "$work/err" ||
-        status=$?
-    [[ $status -eq 2 && $(cat "$work/err") == "$expected" ]] ||
-        { echo "--jobs $jobs: status $status, $(cat "$work/err")" >&2; exit 1; }
-done
-cmp "$work/out-1.csv" "$work/out-8.csv"
+refused_alike "$work/bad-report.csv" "quorvale taxsim: row 30000 (taxsimid 30000, line 30001), column year: 1991: only the year 1990 is computed"
 # The reports of the 29,999 rows before it, as the run without the bad row wrote them.
 [[ $(grep -c "Record ID:" "$work/out-1.csv") -eq $((2 * 29999)) ]] || { echo "not every report" >&2; exit 1; }
 head -c "$(wc -c < "$work/out-1.csv")" "$work/report-good.txt" | cmp - "$work/out-1.csv"
@@ -93,16 +91,8 @@ with open(sys.argv[1], "w") as f:
     # A last record of many lines within its quotes, read over many blocks.
     f.write('1990,1,5,"' + ("0" * 3000 + "\n") * 100 + '"\n')
 PY
-expected="quorvale taxsim: row 1021 (line 1022), column note: \"0000000000000000000000000000000000000000...\" is not a number"
-for jobs in 1 8; do
-    status=0
-    "$quorvale" taxsim --jobs "$jobs" "$work/quoted.csv" > "$work/quoted-$jobs.txt" 2> "$work/err" ||
-        status=$?
-    [[ $status -eq 2 && $(cat "$work/err") == "$expected" ]] ||
-        { echo "long quoted fields, --jobs $jobs: status $status, $(cat "$work/err")" >&2; exit 1; }
-done
-cmp "$work/quoted-1.txt" "$work/quoted-8.txt"
-[[ $(grep -c "Record ID:" "$work/quoted-1.txt") -eq $((2 * 1020)) ]] ||
+refused_alike "$work/quoted.csv" "quorvale taxsim: row 1021 (line 1022), column note: \"0000000000000000000000000000000000000000...\" is not a number"
+[[ $(grep -c "Record ID:" "$work/out-1.csv") -eq $((2 * 1020)) ]] ||
     { echo "long quoted fields: not every report" >&2; exit 1; }
 
 if ((most < 1 << 40)); then
