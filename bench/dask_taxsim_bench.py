@@ -9,7 +9,6 @@ import pathlib
 import sys
 import time
 
-import numpy as np
 import pandas as pd
 
 import dask
@@ -18,6 +17,7 @@ import distributed
 
 import quorvale
 import quorvale.dask
+from taxsim_arrays import taxsim_arrays
 
 rows_per_partition = 500_000
 
@@ -26,20 +26,7 @@ rows_per_partition = 500_000
 
 def rows(part, n):
     first = part * rows_per_partition
-    count = min(rows_per_partition, n - first)
-    i = np.arange(first + 1, first + count + 1, dtype=np.float64)
-    m = np.array([1, 2, 3, 6], dtype=np.float64)[np.arange(count) % 4]
-    joint = m == 2
-    return pd.DataFrame({
-        "taxsimid": i, "year": np.full(count, 1990.0), "mstat": m, "page": 60 + i % 10,
-        "sage": np.where(joint, 60 + i % 9, 0.0), "depx": (i // 4) % 4,
-        "pwages": (i * 7919) % 260000, "swages": np.where(joint, (i * 104729) % 60000, 0.0),
-        "psemp": (i * 31) % 4000, "dividends": (i * 13) % 3000, "intrec": (i * 17) % 2000,
-        "stcg": (i * 23) % 9000 - 6000, "ltcg": (i * 29) % 5000, "pensions": (i * 11) % 8000,
-        "gssi": np.where(i % 5 == 0, (i * 37) % 14000, 0.0), "pui": (i * 71) % 3000,
-        "proptax": (i * 41) % 6000, "otheritem": (i * 43) % 3000,
-        "mortgage": np.where(i % 2 == 1, (i * 53) % 16000, 0.0),
-    })
+    return pd.DataFrame(taxsim_arrays(first, min(rows_per_partition, n - first)))
 
 
 def main():
@@ -48,8 +35,9 @@ def main():
     partitions = (n + rows_per_partition - 1) // rows_per_partition
     meta = rows(0, n).iloc[:0]
     here = str(pathlib.Path(quorvale.__file__).resolve().parents[1])
+    bench = str(pathlib.Path(__file__).resolve().parent)  # taxsim_arrays, for the workers
     os.environ["PYTHONPATH"] = os.pathsep.join(
-        [here] + [p for p in os.environ.get("PYTHONPATH", "").split(os.pathsep) if p])
+        [here, bench] + [p for p in os.environ.get("PYTHONPATH", "").split(os.pathsep) if p])
     print(f"{n:,} rows in {partitions} partitions; {os.cpu_count()} processors")
     base = None
     for workers in worker_counts:

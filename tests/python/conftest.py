@@ -5,11 +5,12 @@ import pathlib
 import subprocess
 import sys
 
-import numpy as np
 import pandas as pd
 import pytest
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(ROOT / "bench"))
+from taxsim_arrays import taxsim_arrays  # noqa: E402
 
 
 @pytest.fixture(scope="session")
@@ -36,28 +37,5 @@ def run_taxsim(binary, csv_text, *args):
 
 
 def generated_rows(n, seed=0):
-    """N rows as numpy arrays (19 columns), like the benchmark's."""
-    i = np.arange(1, n + 1, dtype=np.float64) + seed
-    m = np.array([1, 2, 3, 6], dtype=np.float64)[np.arange(n) % 4]
-    joint = m == 2
-    return {
-        "taxsimid": i,
-        "year": np.full(n, 1990.0),
-        "mstat": m,
-        "page": 60 + i % 10,
-        "sage": np.where(joint, 60 + i % 9, 0.0),
-        "depx": (i // 4) % 4,
-        "pwages": (i * 7919) % 260000,
-        "swages": np.where(joint, (i * 104729) % 60000, 0.0),
-        "psemp": (i * 31) % 4000,
-        "dividends": (i * 13) % 3000,
-        "intrec": (i * 17) % 2000,
-        "stcg": (i * 23) % 9000 - 6000,
-        "ltcg": (i * 29) % 5000,
-        "pensions": (i * 11) % 8000,
-        "gssi": np.where(i % 5 == 0, (i * 37) % 14000, 0.0),
-        "pui": (i * 71) % 3000,
-        "proptax": (i * 41) % 6000,
-        "otheritem": (i * 43) % 3000,
-        "mortgage": np.where(i % 2 == 1, (i * 53) % 16000, 0.0),
-    }
+    """N rows as numpy arrays (19 columns), the benchmark's, numbered from seed + 1."""
+    return taxsim_arrays(seed, n)
