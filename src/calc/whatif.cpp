@@ -382,6 +382,36 @@ std::string table(const std::vector<Point>& points, int line) {
     return out;
 }
 
+namespace {
+
+// What a chart of the points spans: the values swept (one either side of a single value, 0 to 1
+// without points), the tax from 0 and the marginal rate from 0 (to 40% at least, but for a
+// count of persons).
+struct ChartBounds {
+    double xLow, xHigh, taxLow, taxHigh, rateLow, rateHigh;
+};
+ChartBounds chartBounds(const std::vector<Point>& points, bool persons) {
+    ChartBounds b{points.empty() ? 0 : points.front().value,
+                  points.empty() ? 1 : points.back().value,
+                  0,
+                  0,
+                  0,
+                  persons ? 0.0 : 40.0};
+    if (b.xHigh <= b.xLow) {
+        b.xLow -= 1;
+        b.xHigh += 1;
+    }
+    for (const Point& p : points) {
+        b.taxLow = std::min(b.taxLow, p.tax);
+        b.taxHigh = std::max(b.taxHigh, p.tax);
+        b.rateLow = std::min(b.rateLow, p.marginal);
+        b.rateHigh = std::max(b.rateHigh, p.marginal);
+    }
+    return b;
+}
+
+}  // namespace
+
 std::string svg(const std::vector<Point>& points, const std::vector<BandMark>& marks, int line,
                 std::string_view title) {
     constexpr double kWidth = 900, kHeight = 560;
@@ -390,19 +420,7 @@ std::string svg(const std::vector<Point>& points, const std::vector<BandMark>& m
     constexpr double kLeft = 90, kRight = 810, kTop = 100, kBottom = 480, kLegend = 46;
     const bool persons = countsPersons(line);
 
-    double xLow = points.empty() ? 0 : points.front().value;
-    double xHigh = points.empty() ? 1 : points.back().value;
-    if (xHigh <= xLow) {
-        xLow -= 1;
-        xHigh += 1;
-    }
-    double taxLow = 0, taxHigh = 0, rateLow = 0, rateHigh = persons ? 0 : 40;
-    for (const Point& p : points) {
-        taxLow = std::min(taxLow, p.tax);
-        taxHigh = std::max(taxHigh, p.tax);
-        rateLow = std::min(rateLow, p.marginal);
-        rateHigh = std::max(rateHigh, p.marginal);
-    }
+    const auto [xLow, xHigh, taxLow, taxHigh, rateLow, rateHigh] = chartBounds(points, persons);
     const double xStep = niceStep(xHigh - xLow, 6);
     const Range tax = tickRange(taxLow, taxHigh, niceStep(taxHigh - taxLow, 5));
     const double taxStep = niceStep(taxHigh - taxLow, 5);
@@ -650,18 +668,7 @@ std::string textChart(const std::vector<Point>& points, const std::vector<BandMa
 
     std::string out = cutTo(title, static_cast<std::size_t>(width)) + "\n";
     if (points.empty()) return out;
-    double xLow = points.front().value, xHigh = points.back().value;
-    if (xHigh <= xLow) {
-        xLow -= 1;
-        xHigh += 1;
-    }
-    double taxLow = 0, taxHigh = 0, rateLow = 0, rateHigh = persons ? 0 : 40;
-    for (const Point& p : points) {
-        taxLow = std::min(taxLow, p.tax);
-        taxHigh = std::max(taxHigh, p.tax);
-        rateLow = std::min(rateLow, p.marginal);
-        rateHigh = std::max(rateHigh, p.marginal);
-    }
+    const auto [xLow, xHigh, taxLow, taxHigh, rateLow, rateHigh] = chartBounds(points, persons);
     const Range tax = tickRange(taxLow, taxHigh, niceStep(taxHigh - taxLow, 5));
     const Range rate = tickRange(rateLow, rateHigh, niceStep(rateHigh - rateLow, 4));
 

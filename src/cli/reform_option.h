@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "calc/reform.h"
+#include "cli/command_line.h"
 
 namespace quorvale {
 
@@ -30,6 +31,16 @@ inline const TaxLaw& lawOf(const std::optional<LoadedReform>& r) {
 
 // "# quorvale 3.1.0", and with a reform " reform FILE sha256 HEX".
 std::string provenanceWith(const std::optional<LoadedReform>& r);
+
+// The --reform option of a command that computes under the reform's law and names it in its
+// provenance line: the file's name into `member`.
+template <class Args, class T>
+OptionSpec reformOption(T Args::*member) {
+    return valueOption("--reform", "FILE", member,
+                       "compute under the law of a reform file (JSON, see 'quorvale law'); "
+                       "the provenance line names it and its SHA-256",
+                       Values::Files);
+}
 
 // The SHA-256 of bytes, in lower-case hex.
 std::string sha256Hex(const std::string& bytes);

@@ -930,10 +930,7 @@ been written).
             flagOption("--single", &TaxsimArgs::single,
                        "compute in the single precision of the screens (line 21 of a case "
                        "typed on the screens is its v28), marginal rates over 100 dollars"),
-            valueOption("--reform", "FILE", &TaxsimArgs::reform,
-                        "compute under the law of a reform file (JSON, see 'quorvale law'); "
-                        "the provenance line names it and its SHA-256",
-                        Values::Files),
+            reformOption(&TaxsimArgs::reform),
             valueOption("--provenance", "FILE", &TaxsimArgs::provenance,
                         "write the \"# quorvale <version>\" line into FILE instead of as the "
                         "first line of the output",

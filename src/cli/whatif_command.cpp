@@ -244,10 +244,7 @@ case is damaged, or the chart cannot be written; 2 a bad argument or reform file
             flagOption("--chart", &WhatifArgs::chart,
                        "also draw the chart in the terminal after the table, 80 columns wide "
                        "(braille dots, or plain ASCII where the locale is not UTF-8)"),
-            valueOption("--reform", "FILE", &WhatifArgs::reform,
-                        "compute under the law of a reform file (JSON, see 'quorvale law'); "
-                        "the provenance line names it and its SHA-256",
-                        Values::Files),
+            reformOption(&WhatifArgs::reform),
         };
         for (std::size_t i = 0; i < 5; ++i) c.options[i].required = true;
         // The synopsis and the help name the line L; the completions offer its values.
