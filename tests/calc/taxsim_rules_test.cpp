@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "calc/taxsim.h"
+#include "support/taxsim_row.h"
 
 namespace quorvale {
 namespace {
@@ -19,14 +20,6 @@ namespace {
 using namespace taxsim;
 
 constexpr double kNoise = 1e-6;
-
-Row row(std::initializer_list<std::pair<Column, double>> values) {
-    Row r;
-    r[Year] = 1990;
-    r[Mstat] = 1;
-    for (const auto& [c, v] : values) r[c] = v;
-    return r;
-}
 
 TEST(TaxsimPayroll, WagesBelowAndAboveTheBaseForOneAndTwoEarners) {
     struct Case {

@@ -3,6 +3,7 @@
 // schedules, the standard deduction (single 3,250, joint 5,450, separate 2,725, head of
 // household 4,750; 800 or 650 more at 65) and 2,050 per person.
 #include "calc/taxsim.h"
+#include "support/taxsim_row.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +20,6 @@ namespace quorvale {
 namespace {
 
 using namespace taxsim;
-
-Row row(std::initializer_list<std::pair<Column, double>> values) {
-    Row r;
-    r[Year] = 1990;
-    r[Mstat] = 1;
-    for (const auto& [c, v] : values) r[c] = v;
-    return r;
-}
 
 struct Expected {
     const char* what;
