@@ -420,7 +420,9 @@ std::string svg(const std::vector<Point>& points, const std::vector<BandMark>& m
     constexpr double kLeft = 90, kRight = 810, kTop = 100, kBottom = 480, kLegend = 46;
     const bool persons = countsPersons(line);
 
-    const auto [xLow, xHigh, taxLow, taxHigh, rateLow, rateHigh] = chartBounds(points, persons);
+    const ChartBounds bounds = chartBounds(points, persons);
+    const double xLow = bounds.xLow, xHigh = bounds.xHigh, taxLow = bounds.taxLow,
+                 taxHigh = bounds.taxHigh, rateLow = bounds.rateLow, rateHigh = bounds.rateHigh;
     const double xStep = niceStep(xHigh - xLow, 6);
     const Range tax = tickRange(taxLow, taxHigh, niceStep(taxHigh - taxLow, 5));
     const double taxStep = niceStep(taxHigh - taxLow, 5);
@@ -668,7 +670,9 @@ std::string textChart(const std::vector<Point>& points, const std::vector<BandMa
 
     std::string out = cutTo(title, static_cast<std::size_t>(width)) + "\n";
     if (points.empty()) return out;
-    const auto [xLow, xHigh, taxLow, taxHigh, rateLow, rateHigh] = chartBounds(points, persons);
+    const ChartBounds bounds = chartBounds(points, persons);
+    const double xLow = bounds.xLow, xHigh = bounds.xHigh, taxLow = bounds.taxLow,
+                 taxHigh = bounds.taxHigh, rateLow = bounds.rateLow, rateHigh = bounds.rateHigh;
     const Range tax = tickRange(taxLow, taxHigh, niceStep(taxHigh - taxLow, 5));
     const Range rate = tickRange(rateLow, rateHigh, niceStep(rateHigh - rateLow, 4));
 
